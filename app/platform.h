@@ -1,0 +1,57 @@
+#pragma once
+// Seams to everything outside the program's own logic that a test must script: message boxes,
+// file dialogs, the GUI thread's millisecond pause and device-change notifications. The
+// application installs the real ones; tests install scripted stand-ins (tests/support).
+#include <QString>
+#include <functional>
+
+#include "kit/hid/hid_device.h"
+
+namespace quor {
+
+enum class BoxIcon { none, information, warning, error };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Modal box with one OK button; returns when the user has closed it.
+    virtual void show(BoxIcon icon, const QString& text) = 0;
+};
+
+// A file dialog keeps its last file name between runs, like a dialog component would: callers
+// propose a name by assigning fileName before run(); an empty proposal keeps the last one.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Save dialog. On confirm returns true and fileName holds the chosen path.
+    virtual bool runSave(QString& fileName, const QString& filter) = 0;
+    // Open dialog. On confirm returns true and fileName holds the chosen path.
+    virtual bool runOpen(QString& fileName, const QString& filter) = 0;
+};
+
+class Pause {
+public:
+    virtual ~Pause() = default;
+    // Blocks the calling (GUI) thread for ms milliseconds.
+    virtual void milliseconds(int ms) = 0;
+};
+
+// Device-change event codes, in the numbering the rest of the program uses.
+enum DeviceEvent : int { deviceArrival = 0x8000, deviceNodesChanged = 0x0007, deviceRemoveComplete = 0x8004 };
+
+class DeviceChangeSource {
+public:
+    virtual ~DeviceChangeSource() = default;
+    // Starts delivering events on the GUI thread; returns a non-zero registration id, 0 on failure.
+    virtual std::uintptr_t start(std::function<void(int event)> deliver) = 0;
+};
+
+struct Platform {
+    hid::HidBackend* hid = nullptr;
+    MessageBoxes* boxes = nullptr;
+    FileDialogs* dialogs = nullptr;
+    Pause* pause = nullptr;
+    DeviceChangeSource* deviceChanges = nullptr;
+};
+
+} // namespace quor

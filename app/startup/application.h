@@ -1,0 +1,44 @@
+#pragma once
+// The application object: the session state, the link to the kit and the three windows, made in
+// start-up order. Tests build it on a virtual kit with scripted platform seams.
+#include <memory>
+
+#include "app/platform.h"
+#include "app/session_state.h"
+
+namespace quor {
+
+class KitLink;
+class TForm1;
+class TForm2;
+class TForm3;
+class ReportDispatch;
+
+class Application {
+public:
+    // Makes the main window (its start-up includes the first connection attempt), then the
+    // register window, then the waveform window; only then are kit reports applied.
+    explicit Application(Platform& platform);
+    ~Application();
+
+    SessionState& state() { return state_; }
+    KitLink& link() { return *link_; }
+    TForm1& form1() { return *form1_; }
+    TForm2& form2() { return *form2_; }
+    TForm3& form3() { return *form3_; }
+
+private:
+    SessionState state_;
+    Platform& platform_;
+    std::unique_ptr<KitLink> link_;
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<ReportDispatch> dispatch_;
+};
+
+// The process: parses the few options the program has, picks the real or the virtual kit, runs
+// the windows and returns the exit code (0, also after an error shown in a box).
+int runApplication(int argc, char** argv);
+
+}  // namespace quor

@@ -1,0 +1,24 @@
+#pragma once
+// Applies each kit report, on the GUI thread, to the session state and the three windows.
+#include "app/session_state.h"
+
+namespace quor {
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+class ReportDispatch {
+public:
+    ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3);
+    // Decodes SessionState::reportBuffer.
+    void decodeCurrentReport();
+
+private:
+    SessionState& state_;
+    TForm1& form1_;
+    TForm2& form2_;
+    TForm3& form3_;
+};
+
+}  // namespace quor

@@ -1,0 +1,7 @@
+#include "display/tform3.h"
+
+namespace quor {
+
+void TForm3::connectBehaviours() {}
+
+}  // namespace quor

@@ -1,0 +1,123 @@
+#include "kit/hid/hidapi_backend.h"
+
+#include <hidapi/hidapi.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <algorithm>
+
+#include "kit/core/report_descriptor.h"
+
+namespace quor::hid {
+namespace {
+
+// Reads are sliced so that close() from another thread is noticed within this time; the
+// hid_device itself is freed only when the last owner lets go.
+constexpr int readSliceMs = 50;
+
+std::vector<std::uint8_t> readDescriptor(const std::string& devicePath) {
+    const auto slash = devicePath.rfind('/');
+    const std::string node = devicePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::ifstream in("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HidapiDevice : public HidDevice {
+public:
+    HidapiDevice(hid_device* handle, std::string path, Attributes ids)
+        : handle_(handle), path_(std::move(path)), ids_(ids) {
+        const auto descriptor = readDescriptor(path_);
+        numbered_ = descriptorUsesReportIds(descriptor.data(), descriptor.size());
+        length_ = inputReportLengthFromDescriptor(descriptor.data(), descriptor.size());
+    }
+    ~HidapiDevice() override { hid_close(handle_); }
+
+    bool attributes(Attributes& out) override {
+        out = ids_;
+        return true;
+    }
+    bool inputReportLength(std::uint16_t& out) override {
+        if (!length_) return false;
+        out = *length_;
+        return true;
+    }
+    int read(std::uint8_t* buf, std::size_t capacity, int timeoutMs) override {
+        if (capacity < 2) return readError;
+        int waited = 0;
+        for (;;) {
+            if (closed_) return readDeviceGone;
+            const int slice = timeoutMs < 0 ? readSliceMs : std::min(readSliceMs, timeoutMs - waited);
+            int n;
+            {
+                std::lock_guard lock(ioMutex_);
+                n = numbered_ ? hid_read_timeout(handle_, buf, capacity, slice)
+                              : hid_read_timeout(handle_, buf + 1, capacity - 1, slice);
+            }
+            if (n < 0) return ::access(path_.c_str(), F_OK) == 0 ? readError : readDeviceGone;
+            if (n > 0) {
+                if (numbered_) return n;
+                buf[0] = 0;
+                return n + 1;
+            }
+            waited += slice;
+            if (timeoutMs >= 0 && waited >= timeoutMs) return readTimeout;
+        }
+    }
+    int write(const std::uint8_t* buf, std::size_t length) override {
+        if (closed_) return -1;
+        std::lock_guard lock(ioMutex_);
+        return hid_write(handle_, buf, length);
+    }
+    void close() override { closed_ = true; }
+
+private:
+    hid_device* handle_;
+    std::string path_;
+    Attributes ids_;
+    bool numbered_ = false;
+    std::optional<std::uint16_t> length_;
+    std::atomic<bool> closed_{false};
+    std::mutex ioMutex_;
+};
+
+} // namespace
+
+HidapiBackend::HidapiBackend() { initialised_ = hid_init() == 0; }
+
+HidapiBackend::~HidapiBackend() {
+    if (initialised_) hid_exit();
+}
+
+bool HidapiBackend::enumerate(std::vector<std::string>& devicePaths) {
+    devicePaths.clear();
+    snapshot_.clear();
+    if (!initialised_) return false;
+    hid_device_info* list = hid_enumerate(0, 0);
+    for (hid_device_info* it = list; it != nullptr; it = it->next) {
+        // One interface can be listed once per top-level collection; keep it once.
+        bool seen = false;
+        for (const Entry& entry : snapshot_) seen = seen || entry.path == it->path;
+        if (seen) continue;
+        snapshot_.push_back({it->path, {it->vendor_id, it->product_id}});
+        devicePaths.push_back(it->path);
+    }
+    hid_free_enumeration(list);
+    return true;
+}
+
+DevicePtr HidapiBackend::open(const std::string& devicePath, bool /*forReading*/) {
+    for (const Entry& entry : snapshot_) {
+        if (entry.path != devicePath) continue;
+        hid_device* handle = hid_open_path(devicePath.c_str());
+        if (handle == nullptr) return nullptr;
+        return std::make_shared<HidapiDevice>(handle, devicePath, entry.ids);
+    }
+    return nullptr;
+}
+
+} // namespace quor::hid

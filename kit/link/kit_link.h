@@ -1,0 +1,78 @@
+#pragma once
+// The link to the kit: finding and opening it, the connection outcome shown to the user, the
+// reader of the current connection and the device-change rules that trigger new attempts.
+// Everything here runs on the GUI thread; the reader's reports come back to it in order.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/platform.h"
+#include "app/session_state.h"
+
+namespace quor {
+
+class ReportQueue;
+class THidthread;
+
+enum class SearchResult { found, notFound, noDeviceList };
+
+inline constexpr std::uint16_t kitVendorId = 0x1FC9;
+inline constexpr std::uint16_t kitProductId = 0x0003;
+inline constexpr int interfacesTried = 20;
+
+namespace kittext {
+inline const char* const noKitRead = "NO QUOR-KIT on your PC!!!! (read)\n\nReset hardware and try again";
+inline const char* const noDeviceList = "NO QUOR-KIT on your PC!!";
+inline const char* const opened = "Open QUOR-KIT Device successful!!";
+}  // namespace kittext
+
+class KitLink {
+public:
+    KitLink(SessionState& state, Platform& platform);
+    ~KitLink();  // stops the reader
+    KitLink(const KitLink&) = delete;
+    KitLink& operator=(const KitLink&) = delete;
+
+    // The main window's title follows the link state.
+    void setTitleSink(std::function<void(const QString&)> setTitle) { setTitle_ = std::move(setTitle); }
+    // Runs on the GUI thread for every data report, after it was copied into reportBuffer.
+    void setReportHandler(std::function<void()> handler) { reportHandler_ = std::move(handler); }
+    // Until enabled, reports stay queued (the reader waits once the queue is full): no report
+    // is applied before all windows exist.
+    void setDecodingEnabled(bool enabled);
+
+    SearchResult findKit();
+    hid::DevicePtr openInterface(int index, bool forReading);
+    void connect();
+    void registerDeviceNotifications();
+    void onDeviceChange(int event);
+
+    // Decodes every report waiting now (tests and start-up call it; the reader triggers it too).
+    void drainReports();
+    // Stops the reader and closes the handles, without telling anyone (exit).
+    void shutdown();
+    bool readerRunning() const { return reader_ != nullptr; }
+
+private:
+    void stopReader();
+    void closeHandles();
+    void onKitGone(const std::shared_ptr<ReportQueue>& queue);
+
+    SessionState& state_;
+    Platform& platform_;
+    std::function<void(const QString&)> setTitle_;
+    std::function<void()> reportHandler_;
+    std::unique_ptr<THidthread> reader_;
+    std::shared_ptr<ReportQueue> queue_;
+    std::vector<std::string> interfacePaths_;
+    QObject context_;  // posts from the reader land on the GUI thread through this object
+    bool decodingEnabled_ = false;
+    bool draining_ = false;
+};
+
+QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
+inline QString connectedTitle() { return titleWith("QuorKit connected"); }
+inline QString unconnectedTitle() { return titleWith("QuorKit unconnected"); }
+
+} // namespace quor

@@ -1,0 +1,106 @@
+#include "kit/link/reader.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quor {
+namespace {
+// A blocked read returns at least this often to look at the stop request.
+constexpr int readTimeoutMs = 100;
+}  // namespace
+
+void ReaderEvent::set() {
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+    }
+    cv_.notify_all();
+}
+
+void ReaderEvent::reset() {
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+}
+
+void ReaderEvent::waitFor(int ms, const std::atomic<bool>& stopRequested) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                 [&] { return signalled_ || stopRequested.load(); });
+}
+
+void ReaderEvent::wake() {
+    { std::lock_guard lock(mutex_); }
+    cv_.notify_all();
+}
+
+bool ReportQueue::push(const KitReportCopy& report, const std::atomic<bool>& stopRequested,
+                       bool& wasEmpty) {
+    std::unique_lock lock(mutex_);
+    notFull_.wait(lock, [&] { return reports_.size() < capacity_ || stopRequested.load(); });
+    if (stopRequested) return false;
+    wasEmpty = reports_.empty();
+    reports_.push_back(report);
+    return true;
+}
+
+bool ReportQueue::pop(KitReportCopy& out) {
+    {
+        std::lock_guard lock(mutex_);
+        if (reports_.empty()) return false;
+        out = reports_.front();
+        reports_.pop_front();
+    }
+    notFull_.notify_one();
+    return true;
+}
+
+void ReportQueue::wakeAll() {
+    { std::lock_guard lock(mutex_); }
+    notFull_.notify_all();
+}
+
+std::size_t ReportQueue::size() {
+    std::lock_guard lock(mutex_);
+    return reports_.size();
+}
+
+THidthread::THidthread(KitHandle readHandle, std::uint16_t inputReportLength,
+                       std::shared_ptr<ReportQueue> queue, Callbacks callbacks)
+    : readHandle_(std::move(readHandle)),
+      inputReportLength_(inputReportLength),
+      queue_(std::move(queue)),
+      callbacks_(std::move(callbacks)),
+      thread_([this] { Execute(); }) {}
+
+THidthread::~THidthread() { stop(); }
+
+void THidthread::stop() {
+    stopRequested_ = true;
+    event_.wake();
+    if (queue_) queue_->wakeAll();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void THidthread::Execute() {
+    // Never read past the report buffer, whatever length the kit declares.
+    const std::size_t length = std::min<std::size_t>(inputReportLength_, 65);
+    while (!stopRequested_) {
+        KitReportCopy report;
+        int n = hid::readError;
+        if (readHandle_ && length > 0) n = readHandle_->read(report.bytes.data(), length, readTimeoutMs);
+        if (n == hid::readDeviceGone || !readHandle_) {
+            if (!stopRequested_ && callbacks_.kitGone) callbacks_.kitGone();
+            return;
+        }
+        if (n > 0 && report.bytes[1] == 0x3B) {
+            report.length = static_cast<std::uint16_t>(n);
+            bool wasEmpty = false;
+            if (!queue_->push(report, stopRequested_, wasEmpty)) return;
+            if (wasEmpty && callbacks_.reportsWaiting) callbacks_.reportsWaiting();
+        }
+        event_.waitFor(1, stopRequested_);
+        event_.reset();
+    }
+}
+
+} // namespace quor

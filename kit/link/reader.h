@@ -1,0 +1,93 @@
+#pragma once
+// The reader thread of one connection. It blocks in the kit's read, hands a copy of every data
+// report (byte 1 = 0x3B) to the GUI thread in arrival order, and pauses 1 ms per pass on its
+// event. The hand-over queue is bounded: when the GUI thread falls behind (or shows a modal box),
+// the reader waits. Every wait of the reader also ends when it is asked to stop, so stopping never
+// deadlocks with the GUI thread; stop() joins the thread.
+#include <QObject>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/session_state.h"
+
+namespace quor {
+
+// A manual-reset event, created signalled: the reader's 1 ms pause waits on it.
+class ReaderEvent {
+public:
+    void set();
+    void reset();
+    // Waits until signalled, the timeout passes or stopRequested becomes true.
+    void waitFor(int ms, const std::atomic<bool>& stopRequested);
+    void wake();  // ends a wait without signalling, for stop requests
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool signalled_ = true;
+};
+
+struct KitReportCopy {
+    std::array<std::uint8_t, 65> bytes{};
+    std::uint16_t length = 0;  // bytes actually read (never more than 65)
+};
+
+// Reports waiting for the GUI thread. Shared between one reader and the GUI thread.
+class ReportQueue {
+public:
+    explicit ReportQueue(std::size_t capacity) : capacity_(capacity) {}
+    // Reader side: waits while full; false when stop was requested meanwhile.
+    // Returns through wasEmpty whether the GUI thread must be told.
+    bool push(const KitReportCopy& report, const std::atomic<bool>& stopRequested, bool& wasEmpty);
+    // GUI side: takes the oldest report, or false when none is waiting.
+    bool pop(KitReportCopy& out);
+    void wakeAll();
+    std::size_t size();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable notFull_;
+    std::deque<KitReportCopy> reports_;
+    std::size_t capacity_;
+};
+
+class THidthread {
+public:
+    struct Callbacks {
+        // Called from the reader thread when the queue turned non-empty; must post to the GUI.
+        std::function<void()> reportsWaiting;
+        // Called from the reader thread once when the kit is gone; must post to the GUI.
+        std::function<void()> kitGone;
+    };
+
+    // Starts the read loop at once.
+    THidthread(KitHandle readHandle, std::uint16_t inputReportLength, std::shared_ptr<ReportQueue> queue,
+               Callbacks callbacks);
+    ~THidthread();  // stops and joins
+    THidthread(const THidthread&) = delete;
+    THidthread& operator=(const THidthread&) = delete;
+
+    // Asks the loop to end, wakes every wait of the reader, and joins it. Idempotent.
+    void stop();
+    ReaderEvent& event() { return event_; }
+
+private:
+    void Execute();
+
+    KitHandle readHandle_;
+    std::uint16_t inputReportLength_;
+    std::shared_ptr<ReportQueue> queue_;
+    Callbacks callbacks_;
+    ReaderEvent event_;
+    std::atomic<bool> stopRequested_{false};
+    std::thread thread_;
+};
+
+} // namespace quor

@@ -1,0 +1,88 @@
+#pragma once
+// The main window: key chart, per-key rows, GPIO panel, settings column and action buttons.
+// Widgets keep their form names as object names and are reached by their form number.
+#include <QWidget>
+#include <array>
+
+#include "app/platform.h"
+#include "app/session_state.h"
+#include "ui/vcl_edit.h"
+
+class QLabel;
+class QCheckBox;
+class QPushButton;
+class QComboBox;
+class QGroupBox;
+class QFrame;
+class QPlainTextEdit;
+class QCustomPlot;
+
+namespace quor {
+
+class KitLink;
+class KeyChart;
+class TForm2;
+class TForm3;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the widgets, attaches the behaviours and runs the start-up steps, the first
+    // connection attempt included.
+    TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    SessionState& state() { return state_; }
+    Platform& platform() { return platform_; }
+    KitLink& link() { return link_; }
+    KeyChart& keyChart() { return *keyChart_; }
+
+    // The other two windows exist only after this one; the application hands them over.
+    void setOtherForms(TForm2* form2, TForm3* form3);
+    TForm2* form2() const { return form2_; }
+    TForm3* form3() const { return form3_; }
+
+    // Widgets by form number (Label1..Label49, Edit1..Edit65, CheckBox1..CheckBox43,
+    // Button1..Button8, GroupBox1..GroupBox5, Panel1..Panel5).
+    QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }
+    VclEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
+    QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); }
+    QPushButton* Button(int n) const { return buttons_.at(static_cast<std::size_t>(n)); }
+    QGroupBox* GroupBox(int n) const { return groupBoxes_.at(static_cast<std::size_t>(n)); }
+    QFrame* Panel(int n) const { return panels_.at(static_cast<std::size_t>(n)); }
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QCustomPlot* Chart1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    static QString titlePrefix();       // "Quor Touch Tool V2.0" + 23 spaces
+    static QString connectedTitle();
+    static QString unconnectedTitle();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildWidgets();        // tform1_widgets.cpp: every widget at its design place
+    void connectBehaviours();   // tform1_behaviours.cpp: the handlers of this window
+    void FormCreate();          // the start-up steps
+    void applyWidthLayout(int outerWidth); // tform1_layout.cpp
+
+    SessionState& state_;
+    Platform& platform_;
+    KitLink& link_;
+    KeyChart* keyChart_ = nullptr;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+
+    std::array<QLabel*, 50> labels_{};
+    std::array<VclEdit*, 66> edits_{};
+    std::array<QCheckBox*, 44> checkBoxes_{};
+    std::array<QPushButton*, 9> buttons_{};
+    std::array<QGroupBox*, 6> groupBoxes_{};
+    std::array<QFrame*, 6> panels_{};
+};
+
+} // namespace quor

@@ -1,0 +1,31 @@
+#include "tests/support/scripted_platform.h"
+
+namespace quor::test {
+
+void ScriptedBoxes::show(BoxIcon icon, const QString& text) {
+    shown.push_back({icon, text});
+    if (whileOpen) whileOpen(shown.back());
+}
+
+namespace {
+bool answer(std::deque<ScriptedDialogs::Answer>& answers, QString& fileName) {
+    if (answers.empty()) return false;
+    const ScriptedDialogs::Answer next = answers.front();
+    answers.pop_front();
+    if (!next.confirm) return false;
+    fileName = next.path;
+    return true;
+}
+}  // namespace
+
+bool ScriptedDialogs::runSave(QString& fileName, const QString& filter) {
+    requests.push_back({true, fileName, filter});
+    return answer(answers, fileName);
+}
+
+bool ScriptedDialogs::runOpen(QString& fileName, const QString& filter) {
+    requests.push_back({false, fileName, filter});
+    return answer(answers, fileName);
+}
+
+}  // namespace quor::test

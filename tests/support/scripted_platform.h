@@ -1,0 +1,64 @@
+#pragma once
+// Scripted stand-ins for the platform seams: message boxes are recorded and closed at once,
+// file dialogs answer from a script, pauses are recorded instead of slept, device changes are
+// delivered when the test says so.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+
+namespace quor::test {
+
+struct ShownBox {
+    BoxIcon icon;
+    QString text;
+};
+
+class ScriptedBoxes : public MessageBoxes {
+public:
+    void show(BoxIcon icon, const QString& text) override;
+    std::vector<ShownBox> shown;
+    // Runs while a box is "open" (e.g. to check the title has not changed yet).
+    std::function<void(const ShownBox&)> whileOpen;
+};
+
+class ScriptedDialogs : public FileDialogs {
+public:
+    struct Answer {
+        bool confirm = true;
+        QString path;
+    };
+    bool runSave(QString& fileName, const QString& filter) override;
+    bool runOpen(QString& fileName, const QString& filter) override;
+    std::deque<Answer> answers;  // consumed in order; none left = cancel
+    struct Request {
+        bool save;
+        QString proposedName;
+        QString filter;
+    };
+    std::vector<Request> requests;
+};
+
+class RecordedPause : public Pause {
+public:
+    void milliseconds(int ms) override { pauses.push_back(ms); }
+    std::vector<int> pauses;
+};
+
+class ManualDeviceChanges : public DeviceChangeSource {
+public:
+    std::uintptr_t start(std::function<void(int event)> deliver) override {
+        deliver_ = std::move(deliver);
+        return 1;
+    }
+    bool started() const { return static_cast<bool>(deliver_); }
+    void deliver(int event) {
+        if (deliver_) deliver_(event);
+    }
+
+private:
+    std::function<void(int)> deliver_;
+};
+
+}  // namespace quor::test
