@@ -15,11 +15,13 @@ inline const KitHandle noHandle{};
 class ReaderEvent;
 class THidthread;
 
-// registerImage slots. Slots 0..15 are the key thresholds (registers 0x00..0x0F); slot 16 + r
-// is the image of register 0x20 + r on both chip families. On K chips register 0x20 is the
-// global sensitivity and 0x21 the work mode (MCON); on R5 chips (codes 3, 4) it is the other way
-// round, so there slot 16 holds MCON and slot 17 the sensitivity. The readback, the import and
-// the generator all follow this; window behaviours use mconSlot()/sensitivitySlot().
+// registerImage slots. Slots 0..15 are the key thresholds (registers 0x00..0x0F). Slots 16 and
+// 17 are the images of registers 0x20 and 0x21 on both chip families. On K chips register 0x20
+// is the global sensitivity and 0x21 the work mode (MCON); on R5 chips (codes 3, 4) it is the
+// other way round, so there slot 16 holds MCON and slot 17 the sensitivity. The readback, the
+// import and the generator all follow this; window behaviours use mconSlot()/sensitivitySlot().
+// The other configuration slots follow the register window's rows (K: 0x22..0x2D in order;
+// R5: row 2 = 0x22 in slot 18, rows 3..7 = 0x23..0x27 in slots 21..25).
 namespace slot {
 inline constexpr int reg20 = 16;
 inline constexpr int reg21 = 17;
