@@ -23,6 +23,11 @@ public:
 
     QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); } // 1..16
     QPushButton* Button(int n) const { return buttons_.at(static_cast<std::size_t>(n)); }    // 1..4
+    // Called by the report decoder for each waveform report (the report is in reportBuffer):
+    // sixteen channel values from K chips, one streamed value from R5 chips.
+    void plotWaveformFrame();
+    void plotWaveformSingle();
+
     QCustomPlot* Chart1 = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;

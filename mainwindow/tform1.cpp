@@ -62,6 +62,7 @@ void TForm1::FormCreate() {
     CheckBox(1)->setChecked(true);
     CheckBox(5)->setChecked(true);
     Memo1->clear();
+    waveformLog_.clear();
     s.keyMaxValue.fill(0);
     s.keyValue.fill(0);
     s.keyValueAverage.fill(0);

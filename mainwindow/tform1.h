@@ -6,6 +6,7 @@
 
 #include "app/platform.h"
 #include "app/session_state.h"
+#include "display/core/waveform_log.h"
 #include "ui/vcl_edit.h"
 
 class QLabel;
@@ -36,6 +37,9 @@ public:
     Platform& platform() { return platform_; }
     KitLink& link() { return link_; }
     KeyChart& keyChart() { return *keyChart_; }
+    // The hidden log Memo1 stands for: every waveform report line, and the working lines of the
+    // project save, the import and the program-file generator.
+    WaveformLog& waveformLog() { return waveformLog_; }
 
     // The other two windows exist only after this one; the application hands them over.
     void setOtherForms(TForm2* form2, TForm3* form3);
@@ -74,6 +78,7 @@ private:
     Platform& platform_;
     KitLink& link_;
     KeyChart* keyChart_ = nullptr;
+    WaveformLog waveformLog_;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
 

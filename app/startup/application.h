@@ -26,6 +26,7 @@ public:
     TForm1& form1() { return *form1_; }
     TForm2& form2() { return *form2_; }
     TForm3& form3() { return *form3_; }
+    ReportDispatch& dispatch() { return *dispatch_; }
 
 private:
     SessionState state_;

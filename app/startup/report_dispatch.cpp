@@ -1,10 +1,59 @@
 #include "app/startup/report_dispatch.h"
 
+#include <QCheckBox>
+#include <span>
+
+#include "display/key_chart.h"
+#include "display/tform3.h"
+#include "kit/core/decoder.h"
+#include "mainwindow/tform1.h"
+#include "registers/tform2.h"
+#include "ui/box_colour.h"
+
 namespace quor {
 
-ReportDispatch::ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3)
-    : state_(state), form1_(form1), form2_(form2), form3_(form3) {}
+// The windows' side of the decoder: each call lands on the widget or display part it names.
+class ReportDispatch::WindowSink : public DecoderSink {
+public:
+    WindowSink(TForm1& form1, TForm2& form2, TForm3& form3) : form1_(form1), form2_(form2), form3_(form3) {}
 
-void ReportDispatch::decodeCurrentReport() {}
+    void showKeyValue(int key, std::uint16_t rawValue) override { form1_.keyChart().showKeyValue(key, rawValue); }
+    void showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) override {
+        form1_.keyChart().showTouchAndPins(touchMask, pinLevels);
+    }
+    void drawThresholdMarkers(std::uint8_t key, std::int32_t threshold) override {
+        form1_.keyChart().drawThresholdMarkers(key, threshold);
+    }
+    void plotWaveformFrame() override { form3_.plotWaveformFrame(); }
+    void plotWaveformSingle() override { form3_.plotWaveformSingle(); }
+    void appendWaveformLog(const std::uint8_t* bytes, std::size_t count) override {
+        form1_.waveformLog().appendReport(std::span<const std::uint8_t>(bytes, count));
+    }
+    void setMainEditText(int n, const std::string& text) override {
+        form1_.Edit(n)->setText(QString::fromStdString(text));
+    }
+    void setRegisterEditText(int n, const std::string& text) override {
+        form2_.Edit(n)->setText(QString::fromStdString(text));
+    }
+    void untickTouchEnable(int key) override { form1_.CheckBox(12 + key)->setChecked(false); }
+    void setTouchColour(int n, bool touched) override {
+        setBoxColour(form1_.Edit(n), touched ? touchGreen() : buttonFace());
+    }
+    void showMessage(const std::string& text) override {
+        form1_.platform().boxes->show(BoxIcon::none, QString::fromStdString(text));
+    }
+
+private:
+    TForm1& form1_;
+    TForm2& form2_;
+    TForm3& form3_;
+};
+
+ReportDispatch::ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3)
+    : state_(state), sink_(std::make_unique<WindowSink>(form1, form2, form3)) {}
+
+ReportDispatch::~ReportDispatch() = default;
+
+void ReportDispatch::decodeCurrentReport() { decodeReport(state_, *sink_); }
 
 }  // namespace quor

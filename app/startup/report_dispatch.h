@@ -1,5 +1,7 @@
 #pragma once
 // Applies each kit report, on the GUI thread, to the session state and the three windows.
+#include <memory>
+
 #include "app/session_state.h"
 
 namespace quor {
@@ -11,14 +13,14 @@ class TForm3;
 class ReportDispatch {
 public:
     ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3);
+    ~ReportDispatch();
     // Decodes SessionState::reportBuffer.
     void decodeCurrentReport();
 
 private:
+    class WindowSink;
     SessionState& state_;
-    TForm1& form1_;
-    TForm2& form2_;
-    TForm3& form3_;
+    std::unique_ptr<WindowSink> sink_;
 };
 
 }  // namespace quor

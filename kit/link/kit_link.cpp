@@ -144,6 +144,8 @@ void KitLink::drainReports() {
     draining_ = false;
 }
 
+std::size_t KitLink::pendingReports() const { return queue_ ? queue_->size() : 0; }
+
 void KitLink::registerDeviceNotifications() {
     if (platform_.deviceChanges == nullptr) return;
     state_.deviceNotifyHandle = platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });

@@ -52,6 +52,8 @@ public:
     void drainReports();
     // Stops the reader and closes the handles, without telling anyone (exit).
     void shutdown();
+    // Reports handed over by the reader and not yet decoded.
+    std::size_t pendingReports() const;
     bool readerRunning() const { return reader_ != nullptr; }
 
 private:

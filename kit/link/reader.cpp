@@ -7,6 +7,8 @@ namespace quor {
 namespace {
 // A blocked read returns at least this often to look at the stop request.
 constexpr int readTimeoutMs = 100;
+// Bounded so that a stop request is looked at regularly even under a flood of reports.
+constexpr int maxReportsPerPass = 64;
 }  // namespace
 
 void ReaderEvent::set() {
@@ -85,14 +87,19 @@ void THidthread::Execute() {
     // Never read past the report buffer, whatever length the kit declares.
     const std::size_t length = std::min<std::size_t>(inputReportLength_, 65);
     while (!stopRequested_) {
-        KitReportCopy report;
-        int n = hid::readError;
-        if (readHandle_ && length > 0) n = readHandle_->read(report.bytes.data(), length, readTimeoutMs);
-        if (n == hid::readDeviceGone || !readHandle_) {
-            if (!stopRequested_ && callbacks_.kitGone) callbacks_.kitGone();
-            return;
-        }
-        if (n > 0 && report.bytes[1] == 0x3B) {
+        // One pass takes every report already waiting (the first read blocks), so that the 1 ms
+        // pause per pass does not cap the rate below the kit's 1 000 reports per second.
+        for (int taken = 0; taken < maxReportsPerPass && !stopRequested_; ++taken) {
+            KitReportCopy report;
+            int n = hid::readError;
+            if (readHandle_ && length > 0)
+                n = readHandle_->read(report.bytes.data(), length, taken == 0 ? readTimeoutMs : 0);
+            if (n == hid::readDeviceGone || !readHandle_) {
+                if (!stopRequested_ && callbacks_.kitGone) callbacks_.kitGone();
+                return;
+            }
+            if (n <= 0) break;
+            if (report.bytes[1] != 0x3B) continue;
             report.length = static_cast<std::uint16_t>(n);
             bool wasEmpty = false;
             if (!queue_->push(report, stopRequested_, wasEmpty)) return;

@@ -1,0 +1,72 @@
+#pragma once
+// The whole three-window application, headless, on a virtual kit with scripted boxes, dialogs,
+// pauses and device changes. Building it runs the real start-up, the first connection included.
+//
+//   quor::test::AppFixture fx;                       // kit present at index 0, chip code 1
+//   fx.form1().Edit(18)->setText("0CH");             // widgets by form number
+//   fx.frames();                                     // every frame the kit received
+//   fx.applyReport({...});                           // decode one report now, as the reader would
+//   fx.kit.step(); fx.settle();                      // or let the real reader carry it
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/startup/application.h"
+#include "app/startup/virtual_device_changes.h"
+#include "tests/support/scripted_platform.h"
+#include "virtualkit/virtual_kit.h"
+
+namespace quor::test {
+
+struct AppFixtureOptions {
+    bool kitPlugged = true;
+    int kitIndex = 0;
+    int interfaceCount = 4;
+    std::uint8_t chipCode = 1;
+    bool listFails = false;
+    // Deliver device changes from plug()/unplug() of the virtual kit (else the test calls
+    // fx.deviceChanges.deliver itself).
+    bool plugEventsFromKit = false;
+};
+
+virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& options);
+
+class AppFixture {
+public:
+    explicit AppFixture(AppFixtureOptions options = {});
+    ~AppFixture();
+
+    virtualkit::VirtualKit kit;
+    ScriptedBoxes boxes;
+    ScriptedDialogs dialogs;
+    RecordedPause pause;
+    ManualDeviceChanges deviceChanges;
+    std::unique_ptr<VirtualKitDeviceChanges> kitDeviceChanges;
+    Platform platform;
+    std::unique_ptr<Application> app;
+
+    TForm1& form1() { return app->form1(); }
+    TForm2& form2() { return app->form2(); }
+    TForm3& form3() { return app->form3(); }
+    SessionState& state() { return app->state(); }
+    KitLink& link() { return app->link(); }
+
+    // Frames written to the kit (65 bytes each), oldest first.
+    std::vector<std::vector<std::uint8_t>> frames() const;
+    void clearFrames() { kit.clearFrames(); }
+
+    // Copies a report into the report buffer (report length as declared) and decodes it now.
+    void applyReport(const std::vector<std::uint8_t>& bytes);
+    // A well-framed 65-byte report of a type, with bytes set and a correct checksum.
+    static std::vector<std::uint8_t> makeReport(std::uint8_t type,
+                                                std::initializer_list<std::pair<int, std::uint8_t>> bytes);
+
+    // Processes events until done() holds (true) or the timeout passes (false).
+    bool settleUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Processes events until the kit's queued reports reached the windows (or the timeout).
+    bool settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+};
+
+}  // namespace quor::test
