@@ -47,10 +47,32 @@ Options parseOptions(const QStringList& args) {
     return options;
 }
 
+void showError(const QString& message) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
+}
+
+// An exception escaping a window behaviour ends the run the same way as one escaping start-up:
+// an error box with its message, then exit code 0.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            showError(QString::fromUtf8(error.what()));
+        } catch (...) {
+            showError(QString());
+        }
+        QApplication::exit(0);
+        return false;
+    }
+};
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
-    QApplication qtApp(argc, argv);
+    GuardedApplication qtApp(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quor Touch Tool"));
     try {
         const Options options = parseOptions(QApplication::arguments());
@@ -75,9 +97,9 @@ int runApplication(int argc, char** argv) {
         app.form1().show();
         QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+        showError(QString::fromUtf8(error.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString());
+        showError(QString());
     }
     return 0;
 }
