@@ -3,6 +3,7 @@
 // offline group. Widgets keep their form names as object names.
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 #include "app/platform.h"
 #include "app/session_state.h"
@@ -17,13 +18,14 @@ namespace quor {
 
 class TForm2 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Creating the window writes the start values of registerImage slots 17, 18 and 21..27.
     TForm2(SessionState& state, Platform& platform, QWidget* parent = nullptr);
 
-    QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }   // 1..20
-    VclEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }    // 1..20
-    QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); } // 1..3
+    // Rows 1..20 and offline boxes 1..3, by form number.
+    QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }
+    VclEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
+    QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); }
     QPushButton* Button1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
 
@@ -31,10 +33,18 @@ public:
     void applyKRegisterLayout();
     void applyR5RegisterLayout();
 
-private:
-    void buildWidgets();      // tform2_widgets.cpp
-    void connectBehaviours(); // tform2_behaviours.cpp
+  private:
+    void buildWidgets();       // tform2_widgets.cpp
+    void connectBehaviours();  // tform2_behaviours.cpp
     void FormCreate();
+
+    // Behaviours, tform2_behaviours.cpp. Rows are 1..20.
+    std::uint8_t& editPending(int row);
+    void EditKeyUp(int row, int key);
+    void EditExit(int row);
+    void commitRow(int row);
+    void Button1Click();
+    void offlineCheckBoxClick(int n);
 
     SessionState& state_;
     Platform& platform_;
@@ -43,4 +53,4 @@ private:
     std::array<QCheckBox*, 4> checkBoxes_{};
 };
 
-} // namespace quor
+}  // namespace quor

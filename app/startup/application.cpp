@@ -4,6 +4,7 @@
 #include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
+#include "registers/file_actions.h"
 #include "registers/tform2.h"
 
 namespace quor {
@@ -14,6 +15,8 @@ Application::Application(Platform& platform) : platform_(platform) {
     form2_ = std::make_unique<TForm2>(state_, platform_);
     form3_ = std::make_unique<TForm3>(state_, platform_);
     form1_->setOtherForms(form2_.get(), form3_.get());
+    fileActions_ = std::make_unique<FileActions>(*form1_, *form2_, state_, platform_,
+                                                 form1_->keyChart(), form1_->waveformLog());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
     link_->setDecodingEnabled(true);
@@ -22,6 +25,7 @@ Application::Application(Platform& platform) : platform_(platform) {
 Application::~Application() {
     // The reader goes first: no report may reach a window being destroyed.
     link_->shutdown();
+    fileActions_.reset();
     form3_.reset();
     form2_.reset();
     form1_.reset();

@@ -13,6 +13,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class ReportDispatch;
+class FileActions;
 
 class Application {
 public:
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<ReportDispatch> dispatch_;
+    std::unique_ptr<FileActions> fileActions_;
 };
 
 // The process: parses the few options the program has, picks the real or the virtual kit, runs

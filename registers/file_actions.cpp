@@ -1,0 +1,249 @@
+#include "registers/file_actions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <filesystem>
+
+#include "display/core/waveform_log.h"
+#include "display/key_chart.h"
+#include "kit/core/frames.h"
+#include "kit/core/text_forms.h"
+#include "registers/core/atomic_file.h"
+#include "registers/core/program_file.h"
+#include "registers/core/project_file.h"
+#include "registers/tform2.h"
+#include "ui/find_child.h"
+
+namespace quor {
+namespace {
+
+// Keeps an action's button disabled while the action runs, whichever way it ends.
+class DisabledWhileRunning {
+  public:
+    explicit DisabledWhileRunning(QPushButton* button) : button_(button) {
+        button_->setEnabled(false);
+    }
+    ~DisabledWhileRunning() { button_->setEnabled(true); }
+    DisabledWhileRunning(const DisabledWhileRunning&) = delete;
+    DisabledWhileRunning& operator=(const DisabledWhileRunning&) = delete;
+
+  private:
+    QPushButton* button_;
+};
+
+QString hexText(std::uint8_t value) {
+    return QString::fromLatin1(hexByteText(value));
+}
+
+std::filesystem::path localPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Register window rows 3..11 hold the slots after the two key-disable slots.
+constexpr int firstRowAfterKeyDisable = 3;
+constexpr int mainThresholdBox = 18;  // Edit18 + key
+constexpr int firstFrequencyBox = 4;  // CheckBox4..CheckBox7 by MCON bits 1..0
+constexpr std::uint8_t kMultiKeyBit = 0x04;
+
+}  // namespace
+
+FileActions::FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
+                         Platform& platform, KeyChart& keyChart, WaveformLog& log)
+    : mainWindow_(mainWindow),
+      registerWindow_(registerWindow),
+      state_(state),
+      platform_(platform),
+      keyChart_(keyChart),
+      log_(log),
+      toggleButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button1"))),
+      saveButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button2"))),
+      importButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button4"))),
+      generateButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button5"))),
+      autoThresholdButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button6"))),
+      sensitivityBox_(requireChild<QLineEdit>(mainWindow, QStringLiteral("Edit1"))),
+      modelSelector_(requireChild<QComboBox>(mainWindow, QStringLiteral("ComboBox1"))) {
+    connect(toggleButton_, &QPushButton::clicked, this, [this] { toggleRegisterWindow(); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { saveProjectFile(); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { importProjectFile(); });
+    connect(generateButton_, &QPushButton::clicked, this, [this] { generateProgramFile(); });
+}
+
+// The window's own close box hides it without clearing the flag, so after that the button
+// needs two presses to bring it back.
+void FileActions::toggleRegisterWindow() {
+    if (state_.regWindowShown == 0) {
+        registerWindow_.show();
+        state_.regWindowShown = 1;
+        const QRect main = mainWindow_.frameGeometry();
+        registerWindow_.move(main.left() + main.width() + 8, main.top());
+    } else {
+        registerWindow_.hide();
+        state_.regWindowShown = 0;
+    }
+}
+
+void FileActions::saveProjectFile() {
+    DisabledWhileRunning running(saveButton_);
+    log_.clear();
+    const std::vector<std::string> lines =
+        registers::projectFileLines(state_.chipCode, state_.registerImage);
+    for (const std::string& line : lines) log_.appendText(line);
+    if (!runSaveDialog(registers::proposedProjectFileName(state_.chipCode),
+                       QStringLiteral("*.txt||*.*"))) {
+        return;
+    }
+    writeOutput(lines);
+}
+
+void FileActions::generateProgramFile() {
+    DisabledWhileRunning running(generateButton_);
+    log_.clear();
+    const std::vector<std::string> lines =
+        registers::programFileLines(state_.chipCode, state_.busAddress, state_.registerImage);
+    for (const std::string& line : lines) log_.appendText(line);
+    if (!runSaveDialog(registers::proposedProgramFileName(state_.chipCode),
+                       QStringLiteral("*.c||*.*"))) {
+        return;
+    }
+    writeOutput(lines);
+}
+
+void FileActions::importProjectFile() {
+    DisabledWhileRunning running(importButton_);
+    log_.clear();
+    if (!platform_.dialogs->runOpen(openDialogFileName_, QString())) return;
+
+    std::vector<std::string> lines;
+    if (!readInput(openDialogFileName_, lines)) return;
+    for (const std::string& line : lines) log_.appendText(line);
+
+    // Positions in a line count characters, so each character becomes one 8-bit code first.
+    std::vector<std::string> latin1Lines;
+    latin1Lines.reserve(lines.size());
+    for (const std::string& line : lines) {
+        const QByteArray latin1 = QString::fromUtf8(line).toLatin1();
+        latin1Lines.emplace_back(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+    }
+    for (const registers::ImportStep& step : registers::parseImportLines(latin1Lines))
+        applyStep(step);
+    sendRegisterImage(state_);
+}
+
+// A proposed name keeps the folder the dialog was last in.
+bool FileActions::runSaveDialog(const std::string& proposedName, const QString& filter) {
+    if (!proposedName.empty()) {
+        const QString name = QString::fromStdString(proposedName);
+        const QFileInfo last(saveDialogFileName_);
+        saveDialogFileName_ = saveDialogFileName_.contains(QLatin1Char('/'))
+                                  ? QDir(last.path()).filePath(name)
+                                  : name;
+    }
+    return platform_.dialogs->runSave(saveDialogFileName_, filter);
+}
+
+void FileActions::writeOutput(const std::vector<std::string>& lines) {
+    std::string error;
+    if (registers::writeFileAtomically(localPath(saveDialogFileName_),
+                                       registers::joinLinesCrLf(lines), error)) {
+        return;
+    }
+    platform_.boxes->show(BoxIcon::error,
+                          QStringLiteral("无法写入文件:\n%1\n%2")
+                              .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
+}
+
+bool FileActions::readInput(const QString& path, std::vector<std::string>& lines) {
+    QFile file(path);
+    QString reason;
+    QByteArray bytes;
+    if (QFileInfo(path).isDir()) {
+        reason = QStringLiteral("这是一个文件夹");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) reason = file.errorString();
+    }
+    if (!reason.isEmpty()) {
+        platform_.boxes->show(BoxIcon::error,
+                              QStringLiteral("无法读取文件:\n%1\n%2").arg(path, reason));
+        return false;
+    }
+    lines = registers::splitLines(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return true;
+}
+
+void FileActions::applyStep(const registers::ImportStep& step) {
+    registers::applyImportStep(step, state_.registerImage, state_.chipCode, state_.busAddress);
+    if (const auto* thresholds = std::get_if<registers::ThresholdsStep>(&step)) {
+        showThresholds(*thresholds);
+    } else if (const auto* data = std::get_if<registers::RegisterDataStep>(&step)) {
+        showRegisterData(*data);
+    }
+}
+
+// A program file names its model: the selector shows it and chipCode follows, but the model
+// switch does not run, so key count, enabled controls and layouts stay as they were.
+void FileActions::showThresholds(const registers::ThresholdsStep& step) {
+    for (std::size_t key = 0; key < step.values.size() && key < 16; ++key) {
+        const std::uint8_t value = step.values[key];
+        keyChart_.drawThresholdMarkers(static_cast<std::uint8_t>(key), value);
+        requireChild<QLineEdit>(mainWindow_, QStringLiteral("Edit%1").arg(mainThresholdBox + key))
+            ->setText(hexText(value));
+    }
+    if (!step.chipCode) return;
+    const registers::ChipModel* model = registers::findChipModel(*step.chipCode);
+    if (model == nullptr) return;
+    const QString name =
+        QStringLiteral("Quor") + QString::fromLatin1(model->name.data(), model->name.size());
+    const QSignalBlocker quiet(modelSelector_);
+    modelSelector_->setCurrentIndex(modelSelector_->findText(name));
+}
+
+void FileActions::showRegisterData(const registers::RegisterDataStep& step) {
+    const auto& image = state_.registerImage;
+    auto row = [this](int n) { return registerWindow_.Edit(n); };
+    if (step.values.size() == 14) {
+        sensitivityBox_->setText(hexText(image[16]));
+        row(1)->setText(hexText(image[17]));
+        row(2)->setText(hexText(image[18]));
+        for (int n = firstRowAfterKeyDisable; n <= 11; ++n)
+            row(n)->setText(hexText(image[static_cast<std::size_t>(18 + n)]));
+        followMconTicks(image[17]);
+    } else if (step.values.size() == 8) {
+        sensitivityBox_->setText(hexText(image[17]));
+        row(1)->setText(hexText(image[16]));
+        row(2)->setText(hexText(image[18]));
+        for (int n = firstRowAfterKeyDisable; n <= 7; ++n)
+            row(n)->setText(hexText(image[static_cast<std::size_t>(18 + n)]));
+        registerWindow_.applyR5RegisterLayout();
+        autoThresholdButton_->setEnabled(false);
+        requireChild<QCheckBox>(mainWindow_, QStringLiteral("CheckBox1"))->setEnabled(false);
+        requireChild<QCheckBox>(mainWindow_, QStringLiteral("CheckBox2"))->setEnabled(false);
+    }
+}
+
+// The boxes' own behaviours run on every tick change, exactly as for a click, and write MCON.
+void FileActions::followMconTicks(std::uint8_t mcon) {
+    auto box = [this](int n) {
+        return requireChild<QCheckBox>(mainWindow_, QStringLiteral("CheckBox%1").arg(n));
+    };
+    const int chosen = firstFrequencyBox + (mcon & 0x03);
+    box(chosen)->setChecked(true);
+    for (int n = firstFrequencyBox; n < firstFrequencyBox + 4; ++n) {
+        if (n != chosen) box(n)->setChecked(false);
+    }
+    if ((mcon & kMultiKeyBit) != 0) {
+        box(8)->setChecked(false);
+        box(11)->setChecked(true);
+    }
+}
+
+}  // namespace quor

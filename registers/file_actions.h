@@ -1,0 +1,72 @@
+#pragma once
+// The main window's file actions and its register-window button: "配置寄存器" shows or hides the
+// register window, "保存项目配置" saves a project file, "导入项目文件" loads a project or program
+// file into the windows and the kit, "生成程序文件" writes the program file. The main window's
+// widgets are reached by their form names, so this layer needs no main window class.
+#include <QObject>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/session_state.h"
+#include "registers/core/import_parser.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace quor {
+
+class KeyChart;
+class TForm2;
+class WaveformLog;
+
+class FileActions : public QObject {
+    Q_OBJECT
+  public:
+    // mainWindow holds Button1, Button2, Button4, Button5 (whose clicks this connects), Edit1,
+    // Edit18..Edit33, ComboBox1, CheckBox1, CheckBox2, CheckBox4..CheckBox8, CheckBox11, Button6.
+    // log is the working buffer the three file actions clear and fill.
+    FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
+                Platform& platform, KeyChart& keyChart, WaveformLog& log);
+
+    void toggleRegisterWindow();
+    void saveProjectFile();
+    void importProjectFile();
+    void generateProgramFile();
+
+  private:
+    // One save dialog serves the project save and the generator: a model without a proposed name
+    // gets the path chosen last in either.
+    bool runSaveDialog(const std::string& proposedName, const QString& filter);
+    void writeOutput(const std::vector<std::string>& lines);
+    bool readInput(const QString& path, std::vector<std::string>& lines);
+
+    void applyStep(const registers::ImportStep& step);
+    void showThresholds(const registers::ThresholdsStep& step);
+    void showRegisterData(const registers::RegisterDataStep& step);
+    void followMconTicks(std::uint8_t mcon);
+
+    QWidget& mainWindow_;
+    TForm2& registerWindow_;
+    SessionState& state_;
+    Platform& platform_;
+    KeyChart& keyChart_;
+    WaveformLog& log_;
+
+    QPushButton* toggleButton_;
+    QPushButton* saveButton_;
+    QPushButton* importButton_;
+    QPushButton* generateButton_;
+    QPushButton* autoThresholdButton_;
+    QLineEdit* sensitivityBox_;
+    QComboBox* modelSelector_;
+
+    QString saveDialogFileName_;
+    QString openDialogFileName_;
+};
+
+}  // namespace quor
