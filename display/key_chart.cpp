@@ -1,20 +1,260 @@
 #include "display/key_chart.h"
 
-#include <qcustomplot.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
 
+#include "ui/box_colour.h"
 #include "ui/find_child.h"
 
 namespace quor {
+namespace {
+
+const QColor barRose(217, 164, 146);
+const QColor markerRed(255, 0, 0);
+const QColor markerBlue(0, 0, 255);
+const QColor markerPurple(128, 0, 128);
+
+constexpr double markerHalfWidth = 0.35;
+constexpr double barWidth = 0.7;
+constexpr int axisTop = 200;
+constexpr std::uint32_t highestValueCap = 600;
+
+// The form numbered the value labels in the order they were added, not by key.
+constexpr std::array<int, 16> highestLabelNumbers{25, 27, 5,  7,  9,  11, 13, 15,
+                                                  29, 31, 33, 35, 37, 39, 41, 43};
+
+QString formName(const char* kind, int n) {
+    return QString::fromLatin1(kind) + QString::number(n);
+}
+
+QString threeDigits(std::uint32_t value) {
+    return QStringLiteral("%1").arg(value, 3, 10, QChar('0'));
+}
+
+void setColourIfChanged(QWidget* box, const QColor& colour) {
+    // A palette change costs a style pass; most reports leave the colours as they are.
+    if (boxColour(box) != colour) setBoxColour(box, colour);
+}
+
+}  // namespace
+
+int KeyChart::highestLabelNumber(int key) {
+    return highestLabelNumbers.at(static_cast<std::size_t>(key));
+}
+
+QString KeyChart::keyLabel(int key) {
+    return QStringLiteral("K%1%2").arg(key < 8 ? 0 : 1).arg(key % 8);
+}
 
 KeyChart::KeyChart(QWidget& form, SessionState& state)
-    : form_(form), state_(state), chart_(requireChild<QCustomPlot>(form, QStringLiteral("Chart1"))) {}
+    : form_(form),
+      state_(state),
+      chart_(requireChild<QCustomPlot>(form, QStringLiteral("Chart1"))) {
+    for (int k = 0; k < 16; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        highestLabels_[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
+        currentLabels_[i] = requireChild<QLabel>(form_, formName("Label", currentLabelNumber(k)));
+        nameBoxes_[i] = requireChild<QWidget>(form_, formName("Edit", 2 + k));
+        levelBoxes_[i] = requireChild<QLineEdit>(form_, formName("Edit", 50 + k));
+    }
+
+    chart_->setInteractions({});
+    chart_->legend->setVisible(false);
+
+    QCPAxis* valueAxis = chart_->yAxis;
+    valueAxis->setRange(0, axisTop);
+    auto fixedTicks = QSharedPointer<QCPAxisTickerFixed>::create();
+    fixedTicks->setTickStep(10);
+    fixedTicks->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    valueAxis->setTicker(fixedTicks);
+    valueAxis->setLabel(QStringLiteral("图值差键按摸触"));
+    QFont titleFont = valueAxis->labelFont();
+    titleFont.setPixelSize(16);
+    valueAxis->setLabelFont(titleFont);
+    valueAxis->setLabelColor(Qt::black);
+
+    QCPAxis* keyAxis = chart_->xAxis;
+    keyAxis->setRange(-0.5, 15.5);
+    auto keyTicks = QSharedPointer<QCPAxisTickerText>::create();
+    for (int k = 0; k < 16; ++k) keyTicks->addTick(k, keyLabel(k));
+    keyAxis->setTicker(keyTicks);
+    keyAxis->grid()->setVisible(false);
+
+    bars_ = new QCPBars(keyAxis, valueAxis);
+    bars_->setObjectName(QStringLiteral("Series1"));
+    bars_->setName(QStringLiteral("Series1"));
+    bars_->setWidth(barWidth);
+    bars_->setPen(QPen(barRose.darker(130)));
+    bars_->setBrush(barRose);
+
+    for (int n = 2; n <= 49; ++n) {
+        auto* graph = chart_->addGraph(keyAxis, valueAxis);
+        graph->setObjectName(formName("Series", n));
+        graph->setName(formName("Series", n));
+        const QColor colour = n < 18 ? markerRed : (n < 34 ? markerBlue : markerPurple);
+        graph->setPen(QPen(colour, 1));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle::ssNone);
+        markers_[static_cast<std::size_t>(n - 2)] = graph;
+    }
+
+    for (int k = 0; k < 16; ++k) {
+        auto* mark = new QCPItemText(chart_);
+        mark->setObjectName(QStringLiteral("Series1Mark%1").arg(k));
+        mark->setClipToAxisRect(false);
+        mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        mark->position->setType(QCPItemPosition::ptPlotCoords);
+        mark->setPadding(QMargins(2, 0, 2, 2));
+        mark->setVisible(false);
+        marks_[static_cast<std::size_t>(k)] = mark;
+    }
+
+    replotTimer_ = new QTimer(chart_);
+    replotTimer_->setSingleShot(true);
+    replotTimer_->setInterval(replotIntervalMs);
+    QObject::connect(replotTimer_, &QTimer::timeout, chart_, [this] { chart_->replot(); });
+}
 
 KeyChart::~KeyChart() = default;
 
-void KeyChart::setUpKeyChart() {}
-void KeyChart::drawThresholdMarkers(std::uint8_t, std::int32_t) {}
-void KeyChart::showKeyValue(int, std::uint16_t) {}
-void KeyChart::showTouchAndPins(std::uint16_t, std::uint16_t) {}
-void KeyChart::resetKeyBars() {}
+QCPGraph* KeyChart::series(int n) const {
+    if (n < 2 || n > 49) return nullptr;
+    return markers_[static_cast<std::size_t>(n - 2)];
+}
+
+double KeyChart::barValue(int key) const {
+    if (key < 0 || key >= bars_->data()->size()) return 0;
+    return (bars_->data()->constBegin() + key)->value;
+}
+
+QString KeyChart::barMark(int key) const {
+    if (key < 0 || key > 15) return {};
+    const QCPItemText* mark = marks_[static_cast<std::size_t>(key)];
+    return mark->visible() ? mark->text() : QString();
+}
+
+bool KeyChart::replotPending() const {
+    return replotTimer_->isActive();
+}
+
+void KeyChart::replotNow() {
+    replotTimer_->stop();
+    chart_->replot();
+}
+
+void KeyChart::scheduleReplot() {
+    // Started only when idle: restarting on every change would hold the repaint off for as long
+    // as reports keep coming.
+    if (!replotTimer_->isActive()) replotTimer_->start();
+}
+
+void KeyChart::ensureBars() {
+    if (bars_->data()->size() == 16) return;
+    QVector<double> keys;
+    for (int k = 0; k < 16; ++k) keys.push_back(k);
+    bars_->setData(keys, QVector<double>(16, 0.0), true);
+}
+
+void KeyChart::setBar(int key, double value) {
+    ensureBars();
+    // The bars stay ordered by key, so replacing bar k is a change of its value in place.
+    auto bar = bars_->data()->begin() + key;
+    bar->value = value;
+    QCPItemText* mark = marks_[static_cast<std::size_t>(key)];
+    mark->position->setCoords(key, value);
+    mark->setText(QString::number(value));
+    mark->setVisible(true);
+    scheduleReplot();
+}
+
+void KeyChart::setMarker(QCPGraph* graph, int key, double y) {
+    graph->data()->clear();
+    graph->addData(key - markerHalfWidth, y);
+    graph->addData(key + markerHalfWidth, y);
+    scheduleReplot();
+}
+
+void KeyChart::setUpKeyChart() {
+    bars_->data()->clear();
+    ensureBars();
+    for (int k = 0; k < 16; ++k) {
+        QCPItemText* mark = marks_[static_cast<std::size_t>(k)];
+        mark->position->setCoords(k, 0);
+        mark->setText(QStringLiteral("0"));
+        mark->setVisible(true);
+    }
+    for (int k = 0; k < 16; ++k) {
+        QPen pen = highestSeries(k)->pen();
+        pen.setWidth(2);
+        highestSeries(k)->setPen(pen);
+    }
+    for (int k = 0; k < 16; ++k) {
+        QPen pen = thresholdSeries(k)->pen();
+        pen.setWidth(3);
+        thresholdSeries(k)->setPen(pen);
+        setMarker(thresholdSeries(k), k, 100);
+    }
+    for (int k = 0; k < 16; ++k) {
+        QPen pen = releaseSeries(k)->pen();
+        pen.setWidth(3);
+        releaseSeries(k)->setPen(pen);
+        setMarker(releaseSeries(k), k, 70);
+    }
+    scheduleReplot();
+}
+
+void KeyChart::drawThresholdMarkers(std::uint8_t key, std::int32_t threshold) {
+    if (threshold == 0) return;
+    // 64-bit so that any 32-bit threshold scales without overflow.
+    const std::int64_t high = 8 * static_cast<std::int64_t>(threshold);
+    const std::int64_t low = high - high / 4;
+    if (high >= axisTop) return;
+    if (key > 15) return;
+    setMarker(thresholdSeries(key), key, static_cast<double>(high));
+    setMarker(releaseSeries(key), key, static_cast<double>(low));
+}
+
+void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
+    if (key < 0 || key > 15) return;
+    const auto i = static_cast<std::size_t>(key);
+    std::uint32_t value = rawValue;
+    if (state_.keyMaxValue[i] < value) {
+        value = std::min(value, highestValueCap);
+        state_.keyMaxValue[i] = value;
+        const std::uint32_t m = std::min<std::uint32_t>(state_.keyMaxValue[i], axisTop);
+        setMarker(highestSeries(key), key, m);
+    }
+    std::uint32_t shown = value;
+    if (shown >= axisTop) shown = axisTop - 1;
+    if (shown == 0) shown = 1;
+    highestLabels_[i]->setText(threeDigits(state_.keyMaxValue[i]));
+    currentLabels_[i]->setText(threeDigits(shown));
+    setBar(key, shown);
+    state_.keyValue[i] = shown;
+}
+
+void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) {
+    for (int k = 0; k < 16; ++k) {
+        const bool touched = (touchMask >> k) & 1U;
+        setColourIfChanged(nameBoxes_[static_cast<std::size_t>(k)],
+                           touched ? touchGreen() : buttonFace());
+        if (touched && state_.autoThresholdOn && updateAutoThreshold) updateAutoThreshold(k);
+    }
+    for (int pin = 0; pin < 16; ++pin) {
+        const auto i = static_cast<std::size_t>(pin);
+        if ((state_.gpioIsInput[i] & 1U) == 0) continue;
+        const bool high = (pinLevels >> pin) & 1U;
+        QLineEdit* box = levelBoxes_[i];
+        setColourIfChanged(box, high ? levelRed() : touchGreen());
+        const QString text = high ? QStringLiteral("  H") : QStringLiteral("  L");
+        if (box->text() != text) box->setText(text);
+    }
+}
+
+void KeyChart::resetKeyBars() {
+    for (int k = 0; k < 16; ++k) setBar(k, 1);
+}
 
 }  // namespace quor

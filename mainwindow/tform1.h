@@ -3,6 +3,7 @@
 // Widgets keep their form names as object names and are reached by their form number.
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 #include "app/platform.h"
 #include "app/session_state.h"
@@ -27,7 +28,7 @@ class TForm3;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Builds the widgets, attaches the behaviours and runs the start-up steps, the first
     // connection attempt included.
     TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* parent = nullptr);
@@ -61,18 +62,55 @@ public:
     QCustomPlot* Chart1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    static QString titlePrefix();       // "Quor Touch Tool V2.0" + 23 spaces
+    // The family's register layout: the register window's rows, then Button6, CheckBox1 and
+    // CheckBox2 enabled (K) or disabled (R5). The model switch and the import use them.
+    void applyKRegisterLayout();
+    void applyR5RegisterLayout();
+
+    static QString titlePrefix();  // "Quor Touch Tool V2.0" + 23 spaces
     static QString connectedTitle();
     static QString unconnectedTitle();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
-    void buildWidgets();        // tform1_widgets.cpp: every widget at its design place
-    void connectBehaviours();   // tform1_behaviours.cpp: the handlers of this window
-    void FormCreate();          // the start-up steps
-    void applyWidthLayout(int outerWidth); // tform1_layout.cpp
+  private:
+    void buildWidgets();                    // tform1_widgets.cpp: every widget at its design place
+    void connectBehaviours();               // tform1_behaviours.cpp: the handlers of this window
+    void FormCreate();                      // the start-up steps
+    void applyWidthLayout(int outerWidth);  // tform1_layout.cpp
+
+    // tform1_chip_model.cpp
+    void ComboBox1Click(int index);
+    void switchTo8KeyK(std::uint8_t chipCode);
+    void switchTo16KeyK(std::uint8_t chipCode, std::uint8_t keyCount);
+    void switchToR5A();
+    void switchToR5B();
+    void setTicked(int checkBox, bool ticked);
+
+    // tform1_settings.cpp
+    void addressBoxClick(int box, int partner, std::uint8_t address);
+    void ComboBox2Click(int index);
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void showSensitivity();
+    void frequencyBoxClick(int box, std::uint8_t code);
+    void CheckBox8Click();
+    void CheckBox11Click();
+    void keyModeStep(bool multiKey);
+    void setMcon(std::uint8_t value);
+
+    // tform1_thresholds.cpp
+    void thresholdKeyPress(int key);
+    void thresholdKeyUp(int key, int code);
+    void thresholdExit(int key);
+    void commitThreshold(int key);
+    void touchEnableClick(int key);
+
+    // tform1_gpio.cpp
+    void gpioBoxClick(int pin);
+    void directionBoxDblClick(int pin);
+    void levelBoxDblClick(int pin);
 
     SessionState& state_;
     Platform& platform_;
@@ -90,4 +128,4 @@ private:
     std::array<QFrame*, 6> panels_{};
 };
 
-} // namespace quor
+}  // namespace quor

@@ -1,0 +1,258 @@
+// Memory and full-view redraw of the waveform recording at the kit's full rate (1 000 reports/s,
+// 16 channels), beside a plain QCPGraph holding the same points. Prints one line per figure.
+//
+// Memory is the heap in use (malloc's own count), measured before and after recording; the log's
+// records spilled to a temporary file are on disk and reported apart. A redraw is what the window
+// does after a change with both axes automatic: rescaleAxes + replot into a 900 x 650 widget,
+// 16 lines with 2 px pens. The plain graph is measured at full length too, not extrapolated.
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "display/core/waveform_file.h"
+#include "display/core/waveform_log.h"
+#include "display/waveform_plottable.h"
+
+namespace {
+
+constexpr int channelCount = 16;
+constexpr std::size_t reportsPerSecond = 1000;
+constexpr std::size_t tenMinutes = 600 * reportsPerSecond;
+constexpr std::size_t oneHour = 3600 * reportsPerSecond;
+constexpr std::size_t reportLength = 65;
+
+const std::array<QColor, channelCount> channelColours{
+    QColor(0, 0, 255),   QColor(0, 128, 128),   QColor(0, 0, 128),     QColor(128, 0, 0),
+    QColor(255, 0, 255), QColor(128, 128, 0),   QColor(128, 0, 128),   QColor(0, 0, 0),
+    QColor(0, 255, 255), QColor(128, 128, 128), QColor(0, 255, 0),     QColor(166, 202, 240),
+    QColor(0, 102, 204), QColor(255, 255, 0),   QColor(160, 160, 164), QColor(192, 220, 192)};
+
+double heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+double peakRssBytes() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// Measurement-like values: a slow drift per channel, noise, and now and then a touch.
+class Source {
+  public:
+    std::array<std::uint16_t, channelCount> values(std::size_t report) {
+        std::array<std::uint16_t, channelCount> v{};
+        for (int k = 0; k < channelCount; ++k) {
+            state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+            const int noise = static_cast<int>((state_ >> 33) % 41) - 20;
+            const bool touched = (report / 1500 + static_cast<std::size_t>(k)) % 23 == 0;
+            const int drift =
+                static_cast<int>((report / 997 + static_cast<std::size_t>(k) * 50) % 300);
+            v[static_cast<std::size_t>(k)] =
+                static_cast<std::uint16_t>(1200 + 40 * k + drift + noise + (touched ? 900 : 0));
+        }
+        return v;
+    }
+
+    static std::array<std::uint8_t, reportLength> report(
+        const std::array<std::uint16_t, channelCount>& v) {
+        std::array<std::uint8_t, reportLength> bytes{};
+        bytes[1] = 0x3B;
+        bytes[4] = 0x57;
+        for (std::size_t k = 0; k < channelCount; ++k) {
+            bytes[7 + 2 * k] = static_cast<std::uint8_t>(v[k] >> 8);
+            bytes[8 + 2 * k] = static_cast<std::uint8_t>(v[k] & 0xFF);
+        }
+        return bytes;
+    }
+
+  private:
+    std::uint64_t state_ = 88172645463325252ULL;
+};
+
+std::unique_ptr<QCustomPlot> makePlot() {
+    auto plot = std::make_unique<QCustomPlot>();
+    plot->resize(900, 650);
+    plot->show();
+    QCoreApplication::processEvents();
+    return plot;
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double medianMs = 0;
+    double maxMs = 0;
+    double medianCpuMs = 0;
+};
+
+Timing timeRedraw(QCustomPlot& plot, int runs) {
+    // The first replot after new data also builds tick label caches; the window redraws all the
+    // time, so steady state is what counts.
+    plot.rescaleAxes();
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    std::vector<double> ms;
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        plot.rescaleAxes();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        cpu.push_back(threadCpuMs() - cpuStart);
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {ms[ms.size() / 2], ms.back(), cpu[cpu.size() / 2]};
+}
+
+void printRedraw(const char* what, const char* length, Timing t, int runs) {
+    std::printf("full-view redraw, %s, %s: %.1f ms (median of %d, max %.1f ms; CPU time %.1f ms)\n",
+                what, length, t.medianMs, runs, t.maxMs, t.medianCpuMs);
+}
+
+const char* lengthName(std::size_t reports) {
+    return reports == oneHour ? "1 h" : "10 min";
+}
+
+void benchWaveformStore(const std::filesystem::path& workDir) {
+    constexpr int runs = 20;
+    auto plot = makePlot();
+    std::vector<quor::WaveformPlottable*> lines;
+    for (int k = 0; k < channelCount; ++k) {
+        auto* line = new quor::WaveformPlottable(plot->xAxis, plot->yAxis);
+        line->setPen(QPen(channelColours[static_cast<std::size_t>(k)], 2));
+        lines.push_back(line);
+    }
+    auto log = std::make_unique<quor::WaveformLog>();
+    const double heapEmpty = heapBytes();
+
+    Source source;
+    std::size_t recorded = 0;
+    for (std::size_t until : {tenMinutes, oneHour}) {
+        for (; recorded < until; ++recorded) {
+            const auto values = source.values(recorded);
+            const auto report = Source::report(values);
+            log->appendReport(report);
+            for (int k = 0; k < channelCount; ++k) {
+                lines[static_cast<std::size_t>(k)]->series().append(
+                    values[static_cast<std::size_t>(k)]);
+            }
+        }
+        const double samples = static_cast<double>(recorded) * channelCount;
+        std::size_t seriesBytes = 0;
+        for (const auto* line : lines) seriesBytes += line->series().memoryBytes();
+        std::printf(
+            "memory, waveform store + log, %s (%.1f M samples): %.2f bytes/sample "
+            "(series %.2f, log %.3f); log records on disk %.0f MB\n",
+            lengthName(until), samples / 1e6, (heapBytes() - heapEmpty) / samples,
+            static_cast<double>(seriesBytes) / samples,
+            static_cast<double>(log->memoryBytes()) / samples,
+            static_cast<double>(log->spilledBytes()) / 1e6);
+        printRedraw("waveform plottables", lengthName(until), timeRedraw(*plot, runs), runs);
+    }
+
+    const std::filesystem::path file = workDir / "VuveZaruzChanel.txt";
+    std::error_code ec;
+    const double rssBefore = peakRssBytes();
+    QElapsedTimer timer;
+    timer.start();
+    const std::string error = log->save(file);
+    const double saveSeconds = static_cast<double>(timer.elapsed()) / 1000;
+    std::printf(
+        "save of the 1 h log: %.1f s, %.0f MB written, peak resident memory grew %.1f MB%s%s\n",
+        saveSeconds, static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6,
+        (peakRssBytes() - rssBefore) / 1e6, error.empty() ? "" : ", error: ", error.c_str());
+
+    std::array<quor::ChannelSeries, channelCount> imported;
+    quor::WaveformValues last{};
+    std::size_t progressCalls = 0;
+    timer.restart();
+    const std::string importError = quor::importWaveformFile(
+        file, last,
+        [&](const quor::WaveformValues& v) {
+            for (std::size_t k = 0; k < channelCount; ++k) imported[k].append(v[k]);
+        },
+        [&](std::uint64_t, std::uint64_t) { ++progressCalls; });
+    std::printf("import of the 1 h file: %.1f s, %zu reports, %zu progress calls%s%s\n",
+                static_cast<double>(timer.elapsed()) / 1000, imported[0].size(), progressCalls,
+                importError.empty() ? "" : ", error: ", importError.c_str());
+    std::filesystem::remove(file, ec);
+}
+
+void benchPlainGraph() {
+    constexpr int runs = 3;
+    auto plot = makePlot();
+    std::vector<QCPGraph*> graphs;
+    for (int k = 0; k < channelCount; ++k) {
+        QCPGraph* graph = plot->addGraph();
+        graph->setPen(QPen(channelColours[static_cast<std::size_t>(k)], 2));
+        graphs.push_back(graph);
+    }
+    const double heapEmpty = heapBytes();
+    Source source;
+    std::size_t recorded = 0;
+    for (std::size_t until : {tenMinutes, oneHour}) {
+        for (; recorded < until; ++recorded) {
+            const auto values = source.values(recorded);
+            for (int k = 0; k < channelCount; ++k) {
+                graphs[static_cast<std::size_t>(k)]->addData(static_cast<double>(recorded),
+                                                             values[static_cast<std::size_t>(k)]);
+            }
+        }
+        const double samples = static_cast<double>(recorded) * channelCount;
+        std::printf(
+            "memory, plain QCPGraph (points only), %s (%.1f M samples): %.2f bytes/sample\n",
+            lengthName(until), samples / 1e6, (heapBytes() - heapEmpty) / samples);
+        printRedraw("plain QCPGraph (adaptive sampling on)", lengthName(until),
+                    timeRedraw(*plot, runs), runs);
+    }
+}
+
+// What a plain line list costs for the log: one text line per report.
+void benchPlainTextLog() {
+    const double heapEmpty = heapBytes();
+    Source source;
+    QStringList lines;
+    for (std::size_t r = 0; r < oneHour; ++r) {
+        const auto report = Source::report(source.values(r));
+        lines.append(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(report.data()), reportLength)
+                .toHex()
+                .toUpper()));
+    }
+    const double samples = static_cast<double>(oneHour) * channelCount;
+    std::printf("memory, plain text-line log, 1 h (%zu lines): %.2f bytes/sample\n",
+                static_cast<std::size_t>(lines.size()), (heapBytes() - heapEmpty) / samples);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("waveform recording at %zu reports/s, %d channels, chart 900 x 650\n",
+                reportsPerSecond, channelCount);
+    std::error_code ec;
+    const std::filesystem::path workDir = std::filesystem::temp_directory_path(ec);
+    // Ours first, so the peak-memory figure of the save is not hidden by the plain graph's peak.
+    benchWaveformStore(workDir);
+    benchPlainGraph();
+    benchPlainTextLog();
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "display/core/waveform_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace quor {
+
+namespace {
+
+// Reports are written to the spill file in batches of this size.
+constexpr std::size_t spillBatchBytes = 64 * 1024;
+// Records read back per step of a save.
+constexpr std::size_t saveRecordsPerStep = 4096;
+// The save hands its text to the file in pieces of about this size.
+constexpr std::size_t saveWriteBytes = 1024 * 1024;
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out.push_back(hexDigits[bytes[i] >> 4]);
+        out.push_back(hexDigits[bytes[i] & 0x0F]);
+    }
+}
+
+std::string describe(std::string_view action, const std::filesystem::path& path, int error) {
+    std::string text(action);
+    text += " \"";
+    text += path.string();
+    text += "\": ";
+    text += std::strerror(error);
+    return text;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new, empty file beside `target` that no one else uses; permissions follow the umask like
+// any new file of the target's name would.
+int createSibling(const std::filesystem::path& target, std::filesystem::path& created) {
+    static std::atomic<unsigned> counter{0};
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = target;
+        candidate += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            created = candidate;
+            return fd;
+        }
+        lastError = errno;
+        if (lastError != EEXIST) break;
+    }
+    errno = lastError;
+    return -1;
+}
+
+}  // namespace
+
+WaveformLog::WaveformLog(std::filesystem::path spillDirectory)
+    : spillDirectory_(std::move(spillDirectory)) {}
+
+WaveformLog::~WaveformLog() {
+    closeSpillFile();
+}
+
+void WaveformLog::appendReport(std::span<const std::uint8_t> report) {
+    if (runs_.empty() || !runs_.back().isReport || runs_.back().recordLength != report.size()) {
+        runs_.push_back(Run{lineCount_, 0, true, report.size(), flushedBytes_ + pending_.size()});
+    }
+    pending_.insert(pending_.end(), report.begin(), report.end());
+    ++runs_.back().lineCount;
+    ++lineCount_;
+    if (pending_.size() >= spillBatchBytes && spillError_.empty()) flushPending();
+}
+
+void WaveformLog::appendText(std::string_view text) {
+    auto addLine = [this](std::string_view part) {
+        if (runs_.empty() || runs_.back().isReport) {
+            runs_.push_back(Run{lineCount_, 0, false, 0, texts_.size()});
+        }
+        texts_.emplace_back(part);
+        ++runs_.back().lineCount;
+        ++lineCount_;
+    };
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        addLine(text.substr(begin, i - begin));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        begin = i + 1;
+    }
+    addLine(text.substr(begin));
+}
+
+void WaveformLog::clear() {
+    runs_.clear();
+    runs_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+    lineCount_ = 0;
+    closeSpillFile();
+    flushedBytes_ = 0;
+    pending_.clear();
+    pending_.shrink_to_fit();
+    spillError_.clear();
+}
+
+const WaveformLog::Run& WaveformLog::runOf(std::size_t line) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), line,
+                               [](std::size_t l, const Run& run) { return l < run.firstLine; });
+    return *(it - 1);
+}
+
+std::string WaveformLog::line(std::size_t i) const {
+    if (i >= lineCount_) return {};
+    const Run& run = runOf(i);
+    const std::size_t index = i - run.firstLine;
+    if (!run.isReport) return texts_[run.start + index];
+
+    std::vector<std::uint8_t> bytes(run.recordLength);
+    if (!readRecords(run.start + index * run.recordLength, bytes.size(), bytes.data())) return {};
+    std::string text;
+    text.reserve(2 * bytes.size());
+    appendHex(text, bytes.data(), bytes.size());
+    return text;
+}
+
+bool WaveformLog::readRecords(std::uint64_t offset, std::size_t bytes, std::uint8_t* out) const {
+    while (bytes > 0 && offset < flushedBytes_) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, flushedBytes_ - offset));
+        const ssize_t n = ::pread(spillFd_, out, want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += static_cast<std::uint64_t>(n);
+        bytes -= static_cast<std::size_t>(n);
+    }
+    if (bytes == 0) return true;
+    const std::uint64_t inPending = offset - flushedBytes_;
+    if (inPending + bytes > pending_.size()) return false;
+    std::memcpy(out, pending_.data() + inPending, bytes);
+    return true;
+}
+
+bool WaveformLog::openSpillFile() {
+    std::error_code ec;
+    std::filesystem::path dir = spillDirectory_;
+    if (dir.empty()) dir = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        spillError_ = "no temporary directory: " + ec.message();
+        return false;
+    }
+    // An unnamed file vanishes with its descriptor, also when the program is killed.
+    spillFd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spillFd_ >= 0) return true;
+
+    std::string pattern = (dir / "quor-waveform-XXXXXX").string();
+    spillFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (spillFd_ < 0) {
+        spillError_ = describe("cannot create a temporary file in", dir, errno);
+        return false;
+    }
+    ::unlink(pattern.c_str());
+    return true;
+}
+
+void WaveformLog::closeSpillFile() {
+    if (spillFd_ >= 0) ::close(spillFd_);
+    spillFd_ = -1;
+}
+
+void WaveformLog::flushPending() {
+    if (spillFd_ < 0 && !openSpillFile()) return;
+    std::size_t written = 0;
+    while (written < pending_.size()) {
+        const ssize_t n = ::pwrite(spillFd_, pending_.data() + written, pending_.size() - written,
+                                   static_cast<off_t>(flushedBytes_ + written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Records not fully on disk stay in memory; later ones join them there.
+            spillError_ = std::string("cannot write the temporary file: ") +
+                          std::strerror(n < 0 ? errno : ENOSPC);
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    flushedBytes_ += pending_.size();
+    pending_.clear();
+}
+
+std::string WaveformLog::save(const std::filesystem::path& path,
+                              const ProgressCallback& progress) const {
+    std::filesystem::path partPath;
+    const int fd = createSibling(path, partPath);
+    if (fd < 0) return describe("cannot create", path, errno);
+
+    const std::size_t total = lineCount_;
+    std::string out;
+    out.reserve(saveWriteBytes + 4096);
+    std::vector<std::uint8_t> records;
+    std::string failure;
+
+    auto flushOut = [&] {
+        if (!failure.empty() || out.empty()) return;
+        if (!writeAll(fd, out.data(), out.size())) failure = describe("cannot write", path, errno);
+        out.clear();
+    };
+
+    std::size_t next = 0;
+    while (next < total && failure.empty()) {
+        if (lineCount_ < total) {
+            failure = describe("cannot write", path, ECANCELED) + " (the log was cleared)";
+            break;
+        }
+        const Run run = runOf(next);
+        const std::size_t index = next - run.firstLine;
+        const std::size_t runEnd = std::min(run.firstLine + run.lineCount, total);
+        if (!run.isReport) {
+            for (std::size_t i = index; next < runEnd; ++i, ++next) {
+                out += texts_[run.start + i];
+                out += "\r\n";
+                if (out.size() >= saveWriteBytes) flushOut();
+            }
+        } else {
+            const std::size_t count = std::min(runEnd - next, saveRecordsPerStep);
+            records.resize(count * run.recordLength);
+            if (!readRecords(run.start + index * run.recordLength, records.size(),
+                             records.data())) {
+                failure = "cannot read the waveform log's temporary file";
+                break;
+            }
+            for (std::size_t r = 0; r < count; ++r) {
+                appendHex(out, records.data() + r * run.recordLength, run.recordLength);
+                out += "\r\n";
+            }
+            next += count;
+            if (out.size() >= saveWriteBytes) flushOut();
+        }
+        if (progress) progress(next, total);
+    }
+    flushOut();
+
+    if (failure.empty() && ::fsync(fd) != 0) failure = describe("cannot write", path, errno);
+    if (::close(fd) != 0 && failure.empty()) failure = describe("cannot write", path, errno);
+    if (failure.empty() && ::rename(partPath.c_str(), path.c_str()) != 0) {
+        failure = describe("cannot replace", path, errno);
+    }
+    if (!failure.empty()) ::unlink(partPath.c_str());
+    return failure;
+}
+
+std::size_t WaveformLog::memoryBytes() const {
+    std::size_t bytes = runs_.capacity() * sizeof(Run) + texts_.capacity() * sizeof(std::string) +
+                        pending_.capacity();
+    for (const std::string& text : texts_) {
+        if (text.capacity() > std::string().capacity()) bytes += text.capacity() + 1;
+    }
+    return bytes;
+}
+
+}  // namespace quor

@@ -1,0 +1,287 @@
+#include "display/waveform_plottable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quor {
+
+namespace {
+
+// Far-off neighbours of a zoomed view stay representable as whole pixels.
+constexpr double pixelLimit = 1 << 29;
+
+int wholePixel(double p) {
+    return qRound(std::clamp(p, -pixelLimit, pixelLimit));
+}
+
+// x positions of the series as indices; the series' own x runs 0 .. size - 1.
+std::size_t firstIndexAtOrAbove(double key, std::size_t size) {
+    if (!(key > 0)) return 0;
+    return static_cast<std::size_t>(std::min(std::ceil(key), static_cast<double>(size)));
+}
+
+std::size_t firstIndexAbove(double key, std::size_t size) {
+    if (!(key >= 0)) return 0;
+    return static_cast<std::size_t>(std::min(std::floor(key) + 1, static_cast<double>(size)));
+}
+
+}  // namespace
+
+WaveformPlottable::WaveformPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis) {
+    setSelectable(QCP::stNone);
+    setAntialiased(false);
+}
+
+double WaveformPlottable::selectTest(const QPointF&, bool, QVariant*) const {
+    return -1;
+}
+
+QCPRange WaveformPlottable::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    foundRange = false;
+    const std::size_t n = series_.size();
+    if (n == 0 || inSignDomain == QCP::sdNegative) return {};
+    double lower = 0;
+    if (inSignDomain == QCP::sdPositive) {
+        if (n < 2) return {};
+        lower = 1;
+    }
+    foundRange = true;
+    return QCPRange(lower, static_cast<double>(n - 1));
+}
+
+QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
+                                          const QCPRange& inKeyRange) const {
+    foundRange = false;
+    std::size_t first = 0;
+    std::size_t last = series_.size();
+    if (inKeyRange != QCPRange()) {
+        first = firstIndexAtOrAbove(inKeyRange.lower, last);
+        last = firstIndexAbove(inKeyRange.upper, last);
+    }
+    const std::optional<ValueRange> r = series_.range(first, last);
+    // Values are never negative.
+    if (!r || inSignDomain == QCP::sdNegative) return {};
+    std::uint16_t lower = r->min;
+    if (inSignDomain == QCP::sdPositive && lower == 0) {
+        if (r->max == 0) return {};
+        // Only logarithmic axes ask this; a plain scan is good enough there.
+        lower = r->max;
+        auto consider = [&lower](std::uint16_t v) {
+            if (v > 0 && v < lower) lower = v;
+        };
+        for (std::size_t x = first; x < last; ++x) consider(series_.at(x));
+        if (first == 0) {
+            for (std::uint16_t v : series_.extraAtZero()) consider(v);
+        }
+    }
+    foundRange = true;
+    return QCPRange(lower, r->max);
+}
+
+void WaveformPlottable::draw(QCPPainter* painter) {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    QCPAxis* valueAxis = mValueAxis.data();
+    if (!keyAxis || !valueAxis || series_.empty() || keyAxis->range().size() <= 0) return;
+    if (mPen.style() == Qt::NoPen || mPen.color().alpha() == 0) return;
+
+    // The points a line graph draws: those in view plus one neighbour on each side.
+    const std::size_t n = series_.size();
+    std::size_t begin = firstIndexAtOrAbove(keyAxis->range().lower, n);
+    std::size_t end = firstIndexAbove(keyAxis->range().upper, n);
+    if (begin > 0) --begin;
+    if (end < n) ++end;
+    if (begin >= end) return;
+
+    applyDefaultAntialiasingHint(painter);
+    const bool vectorized = painter->modes().testFlag(QCPPainter::pmVectorized);
+    // Whole pixels give the aliased look of a line through every point; exact coordinates serve
+    // antialiased and vector output.
+    const bool snap = !painter->antialiasing() && !vectorized;
+    auto keyPixel = [keyAxis](std::size_t x) { return keyAxis->coordToPixel(double(x)); };
+    auto valuePixel = [&](std::uint16_t v) {
+        const double p = valueAxis->coordToPixel(double(v));
+        return snap ? wholePixel(p) : p;
+    };
+
+    const std::vector<Group> groups = groupByColumn(begin, end);
+    std::vector<Shape> shapes(groups.size());
+    // Reading the ranges is mostly waiting for memory: ask for a later column's data early.
+    constexpr std::size_t lookAhead = 8;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i + lookAhead < groups.size()) series_.prefetch(groups[i + lookAhead].first);
+        const Group& g = groups[i];
+        Shape& s = shapes[i];
+        const std::size_t lastX = g.last - 1;
+        s.firstKey = snap ? g.column : keyPixel(g.first);
+        s.lastKey = snap ? g.column : keyPixel(lastX);
+        s.spanKey = snap ? g.column : keyPixel(g.first + (lastX - g.first) / 2);
+        s.firstValue = valuePixel(series_.at(g.first));
+        s.lastValue = valuePixel(series_.lastAt(lastX));
+        s.hasSpan = g.last - g.first > 1 || (g.first == 0 && !series_.extraAtZero().empty());
+        if (s.hasSpan) {
+            const ValueRange r = *series_.range(g.first, g.last);
+            const double a = valuePixel(r.min);
+            const double b = valuePixel(r.max);
+            s.spanLow = std::min(a, b);
+            s.spanHigh = std::max(a, b);
+        }
+    }
+
+    QPen pen = mPen;
+    // As QCustomPlot's graphs do: a 1 px pen drawn cosmetic looks the same and is much faster.
+    if (!vectorized && qFuzzyCompare(pen.widthF(), 1.0)) pen.setWidth(0);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    drawShapes(painter, shapes, snap);
+    drawRestartSegment(painter, pen, begin, snap);
+}
+
+std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size_t begin,
+                                                                       std::size_t end) const {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    auto column = [keyAxis](std::size_t x) { return wholePixel(keyAxis->coordToPixel(double(x))); };
+    const double spanPixels =
+        std::abs(keyAxis->coordToPixel(double(end)) - keyAxis->coordToPixel(double(begin)));
+    std::vector<Group> groups;
+    groups.reserve(static_cast<std::size_t>(std::min(double(end - begin), 2 * spanPixels + 4)));
+    // Which way pixels run with growing x (reversed or vertical axes run backwards).
+    const double towardNext = end - begin > 1 && keyAxis->coordToPixel(double(begin + 1)) <
+                                                     keyAxis->coordToPixel(double(begin))
+                                  ? -0.5
+                                  : 0.5;
+
+    for (std::size_t a = begin; a < end;) {
+        // The group [a, b): the points whose key lands on the same whole pixel as point a. The
+        // axis is linear in nearly every use, so the pixel edge's key is a good first guess;
+        // a search settles the rest (and any other axis scale).
+        const int col = column(a);
+        std::size_t b = end;
+        const double edgeKey = keyAxis->pixelToCoord(col + towardNext);
+        if (edgeKey > double(a) && edgeKey < double(end)) {
+            b = static_cast<std::size_t>(std::ceil(edgeKey));
+        }
+        for (int nudge = 0; nudge < 2; ++nudge) {
+            if (b > a + 1 && column(b - 1) != col) {
+                --b;
+            } else if (b < end && column(b) == col) {
+                ++b;
+            }
+        }
+        const bool settled = column(b - 1) == col && (b == end || column(b) != col);
+        if (!settled) b = searchColumnEnd(a, end, col);
+        groups.push_back(Group{a, b, col});
+        a = b;
+    }
+    return groups;
+}
+
+std::size_t WaveformPlottable::searchColumnEnd(std::size_t a, std::size_t end, int col) const {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    auto column = [keyAxis](std::size_t x) { return wholePixel(keyAxis->coordToPixel(double(x))); };
+    // Invariant: column(lo) == col; hi == end or column(hi) != col.
+    std::size_t lo = a;
+    std::size_t step = 1;
+    std::size_t hi = a + 1;
+    while (hi < end && column(hi) == col) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+    }
+    hi = std::min(hi, end);
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        (column(mid) == col ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes,
+                                   bool snap) const {
+    const bool keyHorizontal = mKeyAxis->orientation() == Qt::Horizontal;
+    auto point = [keyHorizontal](double k, double v) {
+        return keyHorizontal ? QPointF(k, v) : QPointF(v, k);
+    };
+    // Two shortcuts for the usual pens (the 1 px cosmetic one and the window's 2 px one, square
+    // caps, drawn without scaling), both pixel-exact. A 2 px stroke of a whole-pixel vertical
+    // segment fills exactly the pixels of a 2 px wide rectangle, and filling is far cheaper than
+    // stroking. And a link between neighbouring columns whose strokes both reach the link's two
+    // ends has all its pixels drawn already.
+    const QPen& pen = painter->pen();
+    const bool plainPen = snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
+                          pen.brush().style() == Qt::SolidPattern &&
+                          painter->transform().type() <= QTransform::TxTranslate;
+    const bool spansAsRects = plainPen && !pen.isCosmetic() && pen.widthF() == 2;
+    const bool skipHiddenLinks = spansAsRects || (plainPen && pen.widthF() == 0);
+    auto covers = [](const Shape& s, double v) { return s.spanLow <= v && v <= s.spanHigh; };
+
+    QVector<QLineF> lines;
+    lines.reserve(static_cast<qsizetype>(2 * shapes.size()));
+    QVector<QRect> rects;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Shape& s = shapes[i];
+        if (i > 0) {
+            const Shape& prev = shapes[i - 1];
+            const bool hidden = skipHiddenLinks && prev.hasSpan && s.hasSpan &&
+                                prev.spanLow < prev.spanHigh && s.spanLow < s.spanHigh &&
+                                std::abs(s.firstKey - prev.lastKey) == 1 &&
+                                covers(s, prev.lastValue) && covers(prev, s.firstValue);
+            if (!hidden) {
+                lines.append(
+                    QLineF(point(prev.lastKey, prev.lastValue), point(s.firstKey, s.firstValue)));
+            }
+        }
+        if (!s.hasSpan) continue;
+        if (spansAsRects) {
+            const int k = static_cast<int>(s.spanKey);
+            const int low = static_cast<int>(s.spanLow);
+            const int length = static_cast<int>(s.spanHigh) - low;
+            rects.append(keyHorizontal ? QRect(k - 1, low - 1, 2, length + 2)
+                                       : QRect(low - 1, k - 1, length + 2, 2));
+        } else {
+            lines.append(QLineF(point(s.spanKey, s.spanLow), point(s.spanKey, s.spanHigh)));
+        }
+    }
+
+    if (snap) {
+        QVector<QLine> whole;
+        whole.reserve(lines.size());
+        for (const QLineF& line : lines) whole.append(line.toLine());
+        painter->drawLines(whole);
+    } else {
+        painter->drawLines(lines);
+    }
+    if (!rects.isEmpty()) {
+        const QPen strokePen = painter->pen();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(strokePen.brush());
+        painter->drawRects(rects);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(strokePen);
+    }
+}
+
+// The restart point's colour marks the segment that leaves it.
+void WaveformPlottable::drawRestartSegment(QCPPainter* painter, QPen pen, std::size_t begin,
+                                           bool snap) const {
+    const std::optional<ChannelSeries::Rgb> firstColour = series_.firstPointColour();
+    if (!firstColour || begin != 0 || series_.pointCount() < 2) return;
+    const bool viaExtra = !series_.extraAtZero().empty();
+    const std::uint16_t next = viaExtra ? series_.extraAtZero().front() : series_.at(1);
+    const QPointF from = coordsToPixels(0, series_.at(0));
+    const QPointF to = coordsToPixels(viaExtra ? 0 : 1, next);
+    QLineF segment(from, to);
+    if (snap) segment = QLineF(segment.toLine());
+    pen.setColor(QColor::fromRgb(static_cast<QRgb>(*firstColour)));
+    painter->setPen(pen);
+    painter->drawLine(segment);
+}
+
+void WaveformPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    painter->drawLine(
+        QLineF(rect.left(), rect.center().y() + 1, rect.right() + 5, rect.center().y() + 1));
+}
+
+}  // namespace quor

@@ -1,0 +1,71 @@
+#pragma once
+// A chart plottable that draws one ChannelSeries as a line. With more points than pixels it
+// draws, per pixel column, one vertical stroke over the column's value range plus the link to
+// the next column, reading the ranges from the series' min/max pyramid: a full view of an hour
+// costs about as much as a full view of a minute, and it shows every peak.
+//
+// Without antialiasing the result is pixel for pixel what a line through every point gives when
+// QCustomPlot draws line segments at whole pixels (its fast-polyline mode): all points of a pixel
+// column land on that column, so the union of their segments is one vertical stroke. With
+// QCustomPlot's exact polyline (the default, and image export) strokes at column edges can fall
+// one pixel to the side.
+//
+// The line takes the plottable's pen. The segment that starts at the first point takes the
+// series' restart colour when it has one.
+#include <qcustomplot.h>
+
+#include <vector>
+
+#include "display/core/channel_series.h"
+
+namespace quor {
+
+class WaveformPlottable : public QCPAbstractPlottable {
+    Q_OBJECT
+  public:
+    // Registers with the axes' plot, which owns the plottable from then on.
+    WaveformPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    ChannelSeries& series() { return series_; }
+    const ChannelSeries& series() const { return series_; }
+
+    // Points are not selectable.
+    double selectTest(const QPointF& pos, bool onlySelectable,
+                      QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange,
+                         QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
+  protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+  private:
+    // Points [first, last) whose key lands on the whole pixel `column`.
+    struct Group {
+        std::size_t first;
+        std::size_t last;
+        int column;
+    };
+    // A group in pixels: its first and last point, and the value span of all its points.
+    struct Shape {
+        double firstKey = 0;
+        double lastKey = 0;
+        double spanKey = 0;
+        double firstValue = 0;
+        double lastValue = 0;
+        bool hasSpan = false;
+        double spanLow = 0;
+        double spanHigh = 0;
+    };
+
+    std::vector<Group> groupByColumn(std::size_t begin, std::size_t end) const;
+    std::size_t searchColumnEnd(std::size_t first, std::size_t end, int column) const;
+    void drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes, bool snap) const;
+    void drawRestartSegment(QCPPainter* painter, QPen pen, std::size_t begin, bool snap) const;
+
+    ChannelSeries series_;
+};
+
+}  // namespace quor

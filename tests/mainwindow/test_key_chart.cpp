@@ -1,0 +1,264 @@
+// The key chart as the decoder and the threshold boxes drive it: bars, marks and value labels,
+// the three markers per key, touch colours and input-pin levels, and the coalesced replot.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "display/key_chart.h"
+#include "tests/mainwindow/main_window_support.h"
+#include "ui/box_colour.h"
+
+namespace quor {
+namespace {
+
+struct Point {
+    double x;
+    double y;
+    bool operator==(const Point& o) const {
+        return std::abs(x - o.x) < 1e-9 && std::abs(y - o.y) < 1e-9;
+    }
+};
+
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+
+std::vector<Point> points(const QCPGraph* graph) {
+    std::vector<Point> out;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        out.push_back({it->key, it->value});
+    return out;
+}
+
+std::vector<Point> marker(int key, double y) {
+    return {{key - 0.35, y}, {key + 0.35, y}};
+}
+
+class KeyChartTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { fx_ = std::make_unique<test::AppFixture>(); }
+    static void TearDownTestSuite() { fx_.reset(); }
+    void SetUp() override {
+        state().keyMaxValue.fill(0);
+        state().gpioIsInput.fill(0);
+        state().autoThresholdOn = 0;
+        chart().updateAutoThreshold = nullptr;
+    }
+
+    static TForm1& form() { return fx_->form1(); }
+    static SessionState& state() { return fx_->state(); }
+    static KeyChart& chart() { return fx_->form1().keyChart(); }
+    static QString highestLabel(int key) {
+        return form().Label(KeyChart::highestLabelNumber(key))->text();
+    }
+    static QString currentLabel(int key) {
+        return form().Label(KeyChart::currentLabelNumber(key))->text();
+    }
+
+    static inline std::unique_ptr<test::AppFixture> fx_;
+};
+
+TEST_F(KeyChartTest, IsSetUpWithItsSeriesAndFixedValueAxis) {
+    // A fresh window without a kit: the shared one may already have drawn markers, and a kit's
+    // readback would move them to its thresholds.
+    test::AppFixtureOptions noKit;
+    noKit.kitPlugged = false;
+    test::AppFixture fresh(noKit);
+    KeyChart& c = fresh.form1().keyChart();
+    QCustomPlot& plot = c.chart();
+    EXPECT_FALSE(plot.legend->visible());
+    EXPECT_EQ(plot.interactions(), QCP::Interactions());
+    EXPECT_EQ(plot.yAxis->range().lower, 0);
+    EXPECT_EQ(plot.yAxis->range().upper, 200);
+    EXPECT_EQ(plot.yAxis->label(), QString::fromUtf8("图值差键按摸触"));
+    EXPECT_EQ(plot.yAxis->labelFont().pixelSize(), 16);
+    auto fixed = plot.yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->tickStep(), 10);
+
+    ASSERT_EQ(c.bars()->data()->size(), 16);
+    EXPECT_EQ(c.bars()->objectName(), "Series1");
+    EXPECT_EQ(c.bars()->brush().color(), QColor(217, 164, 146));
+    auto labels = plot.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->ticks().value(0), "K00");
+    EXPECT_EQ(labels->ticks().value(7), "K07");
+    EXPECT_EQ(labels->ticks().value(8), "K10");
+    EXPECT_EQ(labels->ticks().value(15), "K17");
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(c.barValue(k), 0);
+        EXPECT_EQ(points(c.thresholdSeries(k)), marker(k, 100)) << "key " << k;
+        EXPECT_EQ(points(c.releaseSeries(k)), marker(k, 70)) << "key " << k;
+        EXPECT_TRUE(points(c.highestSeries(k)).empty());
+    }
+    struct Look {
+        int first;
+        QColor colour;
+        int width;
+    };
+    for (const Look& look : {Look{2, QColor(255, 0, 0), 3}, Look{18, QColor(0, 0, 255), 3},
+                             Look{34, QColor(128, 0, 128), 2}}) {
+        for (int n = look.first; n < look.first + 16; ++n) {
+            auto* graph = plot.findChild<QCPGraph*>(QStringLiteral("Series%1").arg(n));
+            ASSERT_NE(graph, nullptr) << n;
+            EXPECT_EQ(graph, c.series(n));
+            EXPECT_EQ(graph->pen().color(), look.colour) << n;
+            EXPECT_EQ(graph->pen().width(), look.width) << n;
+        }
+    }
+    EXPECT_EQ(c.series(1), nullptr);
+    EXPECT_EQ(c.series(50), nullptr);
+}
+
+struct ValueCase {
+    std::uint16_t raw;
+    std::uint32_t highestBefore;
+    double bar;
+    const char* current;
+    const char* highest;
+    std::optional<double> purple;  // nullopt: the purple marker is not redrawn
+};
+
+class KeyValue : public KeyChartTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(KeyValue, ShowsBarLabelsAndHighestMarker) {
+    const ValueCase& c = GetParam();
+    const int key = 5;
+    state().keyMaxValue[key] = c.highestBefore;
+    chart().highestSeries(key)->data()->clear();
+    chart().showKeyValue(key, c.raw);
+    EXPECT_EQ(chart().barValue(key), c.bar);
+    EXPECT_EQ(chart().barMark(key), QString::number(c.bar));
+    EXPECT_EQ(state().keyValue[key], static_cast<std::uint32_t>(c.bar));
+    EXPECT_EQ(currentLabel(key), c.current);
+    EXPECT_EQ(highestLabel(key), c.highest);
+    if (c.purple)
+        EXPECT_EQ(points(chart().highestSeries(key)), marker(key, *c.purple));
+    else
+        EXPECT_TRUE(points(chart().highestSeries(key)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KeyValue,
+    ::testing::Values(ValueCase{0, 0, 1, "001", "000", std::nullopt},
+                      ValueCase{5, 0, 5, "005", "005", 5.0},
+                      ValueCase{199, 0, 199, "199", "199", 199.0},
+                      ValueCase{200, 0, 199, "199", "200", 200.0},
+                      ValueCase{700, 0, 199, "199", "600", 200.0},
+                      ValueCase{65535, 600, 199, "199", "600", 200.0},
+                      // Equal to or below the highest value: highest and marker stay.
+                      ValueCase{150, 150, 150, "150", "150", std::nullopt},
+                      ValueCase{40, 320, 40, "040", "320", std::nullopt}));
+
+TEST_F(KeyChartTest, KeyValueOutsideTheKeysIsIgnored) {
+    chart().showKeyValue(16, 50);
+    chart().showKeyValue(-1, 50);
+    EXPECT_EQ(chart().bars()->data()->size(), 16);
+}
+
+struct ThresholdCase {
+    std::int32_t threshold;
+    std::optional<double> red;  // nullopt: both markers stay
+    double blue;
+};
+
+class ThresholdMarkers : public KeyChartTest,
+                         public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(ThresholdMarkers, MoveForThresholdsBelowTheTopOfTheAxis) {
+    const ThresholdCase& c = GetParam();
+    const int key = 9;
+    chart().drawThresholdMarkers(key, 10);  // red 80, blue 60
+    chart().drawThresholdMarkers(key, c.threshold);
+    EXPECT_EQ(points(chart().thresholdSeries(key)), marker(key, c.red.value_or(80)));
+    EXPECT_EQ(points(chart().releaseSeries(key)), marker(key, c.red ? c.blue : 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, ThresholdMarkers,
+    ::testing::Values(ThresholdCase{24, 192, 144}, ThresholdCase{3, 24, 18}, ThresholdCase{1, 8, 6},
+                      ThresholdCase{12, 96, 72}, ThresholdCase{25, std::nullopt, 0},
+                      ThresholdCase{300, std::nullopt, 0}, ThresholdCase{0, std::nullopt, 0},
+                      // A wrapped typed value: drawn below the axis.
+                      ThresholdCase{-1, -8, -6},
+                      ThresholdCase{INT32_MIN, -17179869184.0, -12884901888.0}));
+
+TEST_F(KeyChartTest, ThresholdMarkersOfAKeyAbove15AreIgnored) {
+    const auto before = points(chart().thresholdSeries(15));
+    chart().drawThresholdMarkers(16, 5);
+    chart().drawThresholdMarkers(255, 5);
+    EXPECT_EQ(points(chart().thresholdSeries(15)), before);
+}
+
+TEST_F(KeyChartTest, TouchMaskColoursAllSixteenNameBoxes) {
+    state().keyCount = 8;
+    chart().showTouchAndPins(0x1001, 0);  // keys 0 and 12
+    EXPECT_EQ(boxColour(form().Edit(2)), touchGreen());
+    EXPECT_EQ(boxColour(form().Edit(14)), touchGreen());
+    EXPECT_EQ(boxColour(form().Edit(3)), buttonFace());
+    chart().showTouchAndPins(0x0002, 0);
+    EXPECT_EQ(boxColour(form().Edit(2)), buttonFace());
+    EXPECT_EQ(boxColour(form().Edit(14)), buttonFace());
+    EXPECT_EQ(boxColour(form().Edit(3)), touchGreen());
+}
+
+TEST_F(KeyChartTest, AutomaticThresholdsRunForTouchedKeysOnlyWhileOn) {
+    std::vector<int> refined;
+    chart().updateAutoThreshold = [&](int key) { refined.push_back(key); };
+    chart().showTouchAndPins(0x8005, 0);
+    EXPECT_TRUE(refined.empty());
+    state().autoThresholdOn = 1;
+    chart().showTouchAndPins(0x8005, 0);
+    EXPECT_EQ(refined, (std::vector<int>{0, 2, 15}));
+}
+
+TEST_F(KeyChartTest, InputPinsShowTheirLevelAndOutputPinsKeepTheirBoxes) {
+    state().gpioIsInput[3] = 1;
+    state().gpioIsInput[12] = 1;
+    QLineEdit* pin3 = form().Edit(53);
+    QLineEdit* pin12 = form().Edit(62);
+    QLineEdit* pin4 = form().Edit(54);
+    pin4->setText(QStringLiteral("   H"));
+    setBoxColour(pin4, levelRed());
+    chart().showTouchAndPins(0, 0x0008);  // pin 3 high, pin 12 low, pin 4 (output) low
+    EXPECT_EQ(pin3->text(), "  H");
+    EXPECT_EQ(boxColour(pin3), levelRed());
+    EXPECT_EQ(pin12->text(), "  L");
+    EXPECT_EQ(boxColour(pin12), touchGreen());
+    EXPECT_EQ(pin4->text(), "   H");
+    EXPECT_EQ(boxColour(pin4), levelRed());
+    chart().showTouchAndPins(0, 0x1000);
+    EXPECT_EQ(pin3->text(), "  L");
+    EXPECT_EQ(pin12->text(), "  H");
+}
+
+TEST_F(KeyChartTest, ResetPutsEveryBarBackToOne) {
+    for (int k = 0; k < 16; ++k) chart().showKeyValue(k, static_cast<std::uint16_t>(20 + k));
+    chart().resetKeyBars();
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(chart().barValue(k), 1) << k;
+        EXPECT_EQ(chart().barMark(k), "1") << k;
+    }
+}
+
+TEST_F(KeyChartTest, ReplotsOncePerFrameNotPerCall) {
+    chart().replotNow();
+    int replots = 0;
+    QObject counting;
+    QObject::connect(&chart().chart(), &QCustomPlot::afterReplot, &counting, [&] { ++replots; });
+    for (int report = 0; report < 1000; ++report) {
+        for (int k = 0; k < 16; ++k)
+            chart().showKeyValue(k, static_cast<std::uint16_t>((report + k) % 250));
+        chart().showTouchAndPins(static_cast<std::uint16_t>(report), 0);
+        chart().drawThresholdMarkers(static_cast<std::uint8_t>(report % 16), report % 24 + 1);
+    }
+    EXPECT_EQ(replots, 0);
+    EXPECT_TRUE(chart().replotPending());
+    chart().replotNow();
+    EXPECT_EQ(replots, 1);
+    EXPECT_FALSE(chart().replotPending());
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,137 @@
+// The main window's width rule: the figures for a given outer width, and the window applying
+// them on a size change.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "display/key_chart.h"
+#include "mainwindow/layout_rule.h"
+#include "tests/mainwindow/main_window_support.h"
+
+namespace quor {
+namespace {
+
+TEST(WidthRule, GivesTheFiguresForA1117PixelWindow) {
+    const WidthLayout l = computeWidthLayout(1117);
+    EXPECT_EQ(l.rightColumnLeft, 902);
+    EXPECT_EQ(l.chartWidth, 902);
+    EXPECT_EQ(l.actionButtonLeft, 967);
+    EXPECT_EQ(l.separatorLeft, 864);
+    EXPECT_EQ(l.legendTagLeft, 870);
+    // D = 932: D div 19 = 49, D div 18 = 51, D div 17 = 54, D div 13 = 71.
+    const std::array<int, 16> x{111, 160, 207, 256, 303, 348, 396, 443,
+                                489, 535, 583, 627, 673, 719, 766, 812};
+    const std::array<int, 16> e{86,  137, 188, 234, 285, 336, 384, 435,
+                                482, 529, 578, 628, 677, 723, 774, 825};
+    EXPECT_EQ(l.valueLabelLeft, x);
+    EXPECT_EQ(l.keyColumnLeft, e);
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(l.checkBoxLeft[k], e[k] + 13) << "key " << k;
+}
+
+TEST(WidthRule, WideningBy180SpreadsTheKeyColumns) {
+    const WidthLayout a = computeWidthLayout(1117);
+    const WidthLayout b = computeWidthLayout(1297);
+    EXPECT_EQ(b.rightColumnLeft - a.rightColumnLeft, 180);
+    EXPECT_EQ(b.chartWidth - a.chartWidth, 180);
+    EXPECT_EQ(b.actionButtonLeft - a.actionButtonLeft, 180);
+    // Every step of D div 18 grows from 51 to 61.
+    for (std::size_t k : {1U, 2U, 4U, 5U, 7U, 14U, 15U}) {
+        EXPECT_EQ(a.keyColumnLeft[k] - a.keyColumnLeft[k - 1], 51) << "key " << k;
+        EXPECT_EQ(b.keyColumnLeft[k] - b.keyColumnLeft[k - 1], 61) << "key " << k;
+    }
+    EXPECT_EQ(b.keyColumnLeft[0], 10 + 1112 / 13 + 5);
+    EXPECT_EQ(b.valueLabelLeft[0], 126);                       // 30 + 2224 / 23 = 126.7
+    EXPECT_EQ(b.valueLabelLeft[7] - b.valueLabelLeft[6], 57);  // 2224 / 39 = 57.03
+}
+
+TEST(WidthRule, TruncatesTowardZeroForANarrowWindow) {
+    // D = -85: D div 13 is -6 and D div 19 is -4 (floor division would give -7 and -5).
+    const WidthLayout l = computeWidthLayout(100);
+    EXPECT_EQ(l.keyColumnLeft[0], 9);
+    EXPECT_EQ(l.valueLabelLeft[0], 22);  // 30 - 7.39 = 22.6
+    EXPECT_EQ(l.valueLabelLeft[1] - l.valueLabelLeft[0], -4);
+    EXPECT_EQ(l.rightColumnLeft, -115);
+}
+
+TEST(WidthRule, CentresTheCheckBoxesOnTheBoxWidth) {
+    const WidthLayout l = computeWidthLayout(1117, 50);
+    EXPECT_EQ(l.checkBoxLeft[0], 86 + 25 - 6);
+}
+
+class MainWindowResize : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { fx_ = std::make_unique<test::AppFixture>(); }
+    static void TearDownTestSuite() { fx_.reset(); }
+
+    static void resizeTo(int width, int height) {
+        TForm1& form = fx_->form1();
+        const QSize old = form.size();
+        form.resize(width, height);
+        // A hidden window gets its resize event only when shown; deliver it now.
+        QResizeEvent event(form.size(), old);
+        QCoreApplication::sendEvent(&form, &event);
+    }
+
+    static inline std::unique_ptr<test::AppFixture> fx_;
+};
+
+TEST_F(MainWindowResize, MovesEveryWidgetOfTheRule) {
+    resizeTo(1117, 694);
+    TForm1& f = fx_->form1();
+    ASSERT_EQ(f.frameGeometry().width(), 1117);
+    for (int n : {1, 2, 3}) EXPECT_EQ(f.GroupBox(n)->x(), 902) << "GroupBox" << n;
+    EXPECT_EQ(f.Button(6)->x(), 902);
+    EXPECT_EQ(f.Chart1->width(), 902);
+    EXPECT_EQ(f.GroupBox(4)->width(), 902);
+    EXPECT_EQ(f.GroupBox(5)->width(), 902);
+    EXPECT_EQ(f.Panel(1)->x(), 864);
+    EXPECT_EQ(f.Panel(4)->x(), 870);
+    EXPECT_EQ(f.Panel(5)->x(), 870);
+    for (int n : {1, 2, 3, 4, 5, 8}) EXPECT_EQ(f.Button(n)->x(), 967) << "Button" << n;
+    EXPECT_EQ(f.Button(7)->x(), 965);  // not moved
+
+    const WidthLayout l = computeWidthLayout(1117);
+    for (int k = 0; k < 16; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        EXPECT_EQ(f.Edit(2 + k)->x(), l.keyColumnLeft[i]) << "key " << k;
+        EXPECT_EQ(f.Edit(18 + k)->x(), l.keyColumnLeft[i]) << "key " << k;
+        EXPECT_EQ(f.Edit(34 + k)->x(), l.keyColumnLeft[i]) << "key " << k;
+        EXPECT_EQ(f.Edit(50 + k)->x(), l.keyColumnLeft[i]) << "key " << k;
+        EXPECT_EQ(f.CheckBox(12 + k)->x(), l.checkBoxLeft[i]) << "key " << k;
+        EXPECT_EQ(f.CheckBox(28 + k)->x(), l.checkBoxLeft[i]) << "key " << k;
+    }
+    EXPECT_EQ(f.Label(25)->x(), 111);
+    EXPECT_EQ(f.Label(26)->x(), 111);
+    EXPECT_EQ(f.Label(43)->x(), 812);
+    EXPECT_EQ(f.Label(44)->x(), 812);
+    // Tops, heights and the contents of the groups stay where the design put them.
+    EXPECT_EQ(f.Edit(2)->y(), 508);
+    EXPECT_EQ(f.Label(25)->y(), 55);
+    EXPECT_EQ(f.Chart1->geometry(), QRect(0, 107, 902, 390));
+    EXPECT_EQ(f.CheckBox(1)->geometry(), QRect(71, 82, 50, 17));
+    EXPECT_EQ(f.Label(2)->x(), 8);
+}
+
+TEST_F(MainWindowResize, KeepsNoStateAndIgnoresTheHeight) {
+    TForm1& f = fx_->form1();
+    resizeTo(1297, 694);
+    EXPECT_EQ(f.GroupBox(1)->x(), 1082);
+    EXPECT_EQ(f.Chart1->width(), 1082);
+    EXPECT_EQ(f.Edit(3)->x() - f.Edit(2)->x(), 61);
+    resizeTo(1117, 694);
+    const int labelLeft = f.Label(33)->x();
+    const int boxLeft = f.Edit(30)->x();
+    EXPECT_EQ(boxLeft, computeWidthLayout(1117).keyColumnLeft[12]);
+    resizeTo(1117, 900);
+    EXPECT_EQ(f.Label(33)->x(), labelLeft);
+    EXPECT_EQ(f.Edit(30)->x(), boxLeft);
+    EXPECT_EQ(f.Chart1->height(), 390);
+}
+
+}  // namespace
+}  // namespace quor
