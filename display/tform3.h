@@ -1,28 +1,41 @@
 #pragma once
 // The real-time waveform window: one line per ticked key channel, with clear, pause, save and
 // import. Widgets keep their form names as object names.
+//
+// The recording is kept for hours at the kit's full rate: each channel's line is a
+// WaveformPlottable over a ChannelSeries (2 bytes per sample), drawn per pixel column, and the
+// chart is replotted at most once per display frame, never once per report.
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "app/platform.h"
 #include "app/session_state.h"
+#include "display/core/waveform_log.h"
 
 class QLabel;
 class QCheckBox;
 class QPushButton;
 class QFrame;
 class QCustomPlot;
+class QTimer;
 
 namespace quor {
 
+class WaveformPlottable;
+
 class TForm3 : public QWidget {
     Q_OBJECT
-public:
+  public:
     TForm3(SessionState& state, Platform& platform, QWidget* parent = nullptr);
     ~TForm3() override;
 
-    QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); } // 1..16
-    QPushButton* Button(int n) const { return buttons_.at(static_cast<std::size_t>(n)); }    // 1..4
+    QCheckBox* CheckBox(int n) const {
+        return checkBoxes_.at(static_cast<std::size_t>(n));
+    }                                                                                      // 1..16
+    QPushButton* Button(int n) const { return buttons_.at(static_cast<std::size_t>(n)); }  // 1..4
     // Called by the report decoder for each waveform report (the report is in reportBuffer):
     // sixteen channel values from K chips, one streamed value from R5 chips.
     void plotWaveformFrame();
@@ -32,14 +45,82 @@ public:
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
 
-private:
-    void buildWidgets();      // tform3_widgets.cpp
-    void connectBehaviours(); // tform3_behaviours.cpp
+    // --- Recording and window state ---
+
+    // The main window's log, which "保存数据" writes out. Without one the save does nothing.
+    void setWaveformLog(WaveformLog* log) { waveformLog_ = log; }
+
+    // Series1..Series16: the line of channel k = n - 1.
+    WaveformPlottable* Series(int n) const { return series_.at(static_cast<std::size_t>(n - 1)); }
+    // The colour of channel k's points (the restart point has its own, see plotWaveformFrame).
+    QColor channelColour(int k) const { return channelColours_.at(static_cast<std::size_t>(k)); }
+
+    // Bit k set: channel k is fed from live reports.
+    std::uint32_t channelMask = 0;
+    // 1: live samples are dropped (restarts still happen).
+    std::uint8_t displayPaused = 0;
+    // 1: the channel's next live sample clears its line and restarts it at x = 0.
+    std::array<std::uint8_t, 16> restartPending{};
+    // The value a channel starts at when ticked.
+    std::array<std::int32_t, 16> channelStartValue{};
+
+    // The four buttons and the close box, as the user triggers them.
+    void Button1Click();  // "清除显示"
+    void Button2Click();  // "暂停显示"
+    void Button3Click();  // "保存数据"
+    void Button4Click();  // "导入数据"
+
+    // Replot coalescing: changes mark the chart dirty; one replot follows within a frame while
+    // the window is shown, or when it is shown next.
+    static constexpr int replotIntervalMs = 16;
+    bool replotPending() const;
+    // Rescales both axes to the visible lines and replots now (tests, benchmarks).
+    void replotNow();
+
+    static constexpr const char* defaultSaveName = "VuveZaruzChanel.txt";
+    static constexpr const char* fileFilter = "*.txt||*.*";
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildWidgets();       // tform3_widgets.cpp
+    void connectBehaviours();  // tform3_behaviours.cpp
+    void buildSeries();        // tform3_behaviours.cpp
+
+    void channelBoxClick(int k);
+    // Steps a and b of a live sample of channel k; returns the value after the 0 -> 10 rule.
+    std::uint16_t feedChannel(int k, std::uint16_t value);
+    void plotFrameFrom(const std::array<std::uint8_t, 65>& report);
+    void plotSingleFrom(const std::array<std::uint8_t, 65>& report, std::uint8_t chipCode);
+    void scheduleReplot();
+
+    // tform3_files.cpp
+    bool importFile(const QString& path);
 
     SessionState& state_;
     Platform& platform_;
     std::array<QCheckBox*, 17> checkBoxes_{};
     std::array<QPushButton*, 5> buttons_{};
+    std::array<WaveformPlottable*, 16> series_{};
+    std::array<QColor, 16> channelColours_{};
+    WaveformLog* waveformLog_ = nullptr;
+    QTimer* replotTimer_ = nullptr;
+    bool replotWhenShown_ = false;
+
+    QString saveDialogFileName_;
+    QString openDialogFileName_;
+
+    // While an import reads its file it lets the event loop run; waveform reports decoded then
+    // are held here and plotted after the import, so the lines keep report order.
+    struct HeldReport {
+        std::array<std::uint8_t, 65> bytes;
+        std::uint8_t chipCode;
+        bool single;
+    };
+    bool importRunning_ = false;
+    std::vector<HeldReport> heldReports_;
 };
 
-} // namespace quor
+}  // namespace quor

@@ -1,9 +1,232 @@
+// The waveform window's behaviours: the channel boxes, the live plotting of waveform reports,
+// "清除显示", "暂停显示", the close box and the coalesced replot. The two file buttons are in
+// tform3_files.cpp.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
 #include "display/tform3.h"
+#include "display/waveform_plottable.h"
+#include "kit/core/frames.h"
 
 namespace quor {
+namespace {
 
-void TForm3::connectBehaviours() {}
-void TForm3::plotWaveformFrame() {}
-void TForm3::plotWaveformSingle() {}
+constexpr std::int32_t startValueAtCreation = 1300;
+constexpr ChannelSeries::Rgb restartBlue = 0x0000FF;
+constexpr ChannelSeries::Rgb restartTeal = 0x008080;
+constexpr int tickedLineWidth = 2;
+// R5 chips stream one key at a time; only keys 0..11 can be chosen.
+constexpr int lastSingleStreamKey = 11;
+
+// A value of 0 would sit on the axis; most channels draw it as 10, some only at the restart
+// point and K03 never.
+bool replacesZeroAtRestart(int k) {
+    return k != 3;
+}
+bool replacesZeroLater(int k) {
+    return k != 2 && k != 3;
+}
+
+std::uint16_t reportWord(const std::array<std::uint8_t, 65>& report, std::size_t at) {
+    return static_cast<std::uint16_t>(report[at] << 8 | report[at + 1]);
+}
+
+}  // namespace
+
+void TForm3::buildSeries() {
+    const QColor hotTrack = QApplication::palette().color(QPalette::Highlight);
+    channelColours_ = {QColor(0, 0, 255),
+                       QColor(0, 128, 128),
+                       QColor(0, 0, 128),
+                       QColor(128, 0, 0),
+                       QColor(255, 0, 255),
+                       QColor(128, 128, 0),
+                       QColor(128, 0, 128),
+                       QColor(0, 0, 0),
+                       QColor(0, 255, 255),
+                       QColor(128, 128, 128),
+                       QColor(0, 255, 0),
+                       QColor(166, 202, 240),
+                       hotTrack,
+                       QColor(255, 255, 0),
+                       QColor(160, 160, 164),
+                       QColor(192, 220, 192)};
+
+    Chart1->legend->setVisible(false);
+    Chart1->setInteractions({});
+    Chart1->plotLayout()->insertRow(0);
+    Chart1->plotLayout()->addElement(
+        0, 0, new QCPTextElement(Chart1, QStringLiteral("触摸芯片实时值显示")));
+
+    for (int k = 0; k < 16; ++k) {
+        auto* line = new WaveformPlottable(Chart1->xAxis, Chart1->yAxis);
+        const QString name = QStringLiteral("Series%1").arg(k + 1);
+        line->setName(name);
+        line->setObjectName(name);
+        line->setPen(QPen(channelColour(k), 1));
+        line->setVisible(false);
+        series_[static_cast<std::size_t>(k)] = line;
+    }
+
+    replotTimer_ = new QTimer(this);
+    replotTimer_->setSingleShot(true);
+    replotTimer_->setInterval(replotIntervalMs);
+    connect(replotTimer_, &QTimer::timeout, this, [this] {
+        // A hidden window is drawn when it is shown again.
+        if (isVisible()) {
+            replotNow();
+        } else {
+            replotWhenShown_ = true;
+        }
+    });
+}
+
+void TForm3::connectBehaviours() {
+    buildSeries();
+    channelStartValue.fill(startValueAtCreation);
+
+    for (int k = 0; k < 16; ++k) {
+        connect(CheckBox(k + 1), &QCheckBox::toggled, this, [this, k] { channelBoxClick(k); });
+    }
+    connect(Button(1), &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button(2), &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button(3), &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button(4), &QPushButton::clicked, this, [this] { Button4Click(); });
+}
+
+void TForm3::channelBoxClick(int k) {
+    WaveformPlottable* line = series_[static_cast<std::size_t>(k)];
+    const std::uint32_t bit = 1U << k;
+    if (CheckBox(k + 1)->isChecked()) {
+        QPen pen = line->pen();
+        pen.setWidth(tickedLineWidth);
+        line->setPen(pen);
+        if (state_.showingImportedData == 0) {
+            channelMask |= bit;
+            line->series().addAtZero(
+                static_cast<std::uint16_t>(channelStartValue[static_cast<std::size_t>(k)]));
+        }
+        line->setVisible(true);
+        if (state_.showingImportedData == 0 && k <= lastSingleStreamKey &&
+            state_.r5qSelected == 1) {
+            // The kit streams one key of these chips: the others keep their ticks unfed.
+            channelMask = bit;
+            writeRegister(state_, command::keyValues, static_cast<std::uint8_t>(16 * k + 0x0A));
+        }
+    } else {
+        line->setVisible(false);
+        if (state_.showingImportedData == 0) channelMask &= ~bit;
+    }
+    scheduleReplot();
+}
+
+std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
+    const auto i = static_cast<std::size_t>(k);
+    ChannelSeries& points = series_[i]->series();
+    if (restartPending[i] == 1) {
+        if (replacesZeroAtRestart(k) && value == 0) value = 10;
+        channelStartValue[i] = value;
+        points.restart(value, k == 0 ? restartBlue : restartTeal);
+        restartPending[i] = 0;
+        scheduleReplot();
+    } else if (displayPaused == 0) {
+        if (replacesZeroLater(k) && value == 0) value = 10;
+        points.append(value);
+        scheduleReplot();
+    }
+    return value;
+}
+
+void TForm3::plotWaveformFrame() {
+    if (importRunning_) {
+        heldReports_.push_back({state_.reportBuffer, state_.chipCode, false});
+        return;
+    }
+    plotFrameFrom(state_.reportBuffer);
+}
+
+void TForm3::plotWaveformSingle() {
+    if (importRunning_) {
+        heldReports_.push_back({state_.reportBuffer, state_.chipCode, true});
+        return;
+    }
+    plotSingleFrom(state_.reportBuffer, state_.chipCode);
+}
+
+void TForm3::plotFrameFrom(const std::array<std::uint8_t, 65>& report) {
+    for (int k = 0; k < 16; ++k) {
+        if ((channelMask >> k & 1U) == 0) continue;
+        feedChannel(k, reportWord(report, 7 + 2 * static_cast<std::size_t>(k)));
+    }
+    if (channelMask == 0) {
+        for (std::size_t k = 0; k < 16; ++k) channelStartValue[k] = reportWord(report, 7 + 2 * k);
+    }
+}
+
+void TForm3::plotSingleFrom(const std::array<std::uint8_t, 65>& report, std::uint8_t chipCode) {
+    if (report[7] == 0xFF) return;
+    std::uint16_t value = reportWord(report, 7);
+    const int lastKey = chipCode == 4 ? 11 : 7;
+    for (int k = 0; k <= lastKey; ++k) {
+        // One value for every fed channel: a 0 made 10 for one stays 10 for the next.
+        if ((channelMask >> k & 1U) != 0) value = feedChannel(k, value);
+    }
+}
+
+void TForm3::Button1Click() {
+    for (int k = 0; k < 16; ++k) {
+        if (CheckBox(k + 1)->isChecked()) restartPending[static_cast<std::size_t>(k)] = 1;
+    }
+}
+
+void TForm3::Button2Click() {
+    displayPaused = displayPaused == 0 ? 1 : 0;
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    // The import is adding to the lines; closing now would clear them under it.
+    if (importRunning_) {
+        event->ignore();
+        return;
+    }
+    state_.liveViewOn = 0;
+    for (int n = 16; n >= 1; --n) CheckBox(n)->setChecked(false);
+    for (WaveformPlottable* line : series_) line->series().clear();
+    state_.showingImportedData = 0;
+    channelMask = 0;
+    sendCommand(state_, command::keyValues);
+    scheduleReplot();
+    QWidget::closeEvent(event);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (replotWhenShown_) {
+        replotWhenShown_ = false;
+        scheduleReplot();
+    }
+}
+
+void TForm3::scheduleReplot() {
+    // Started only when idle: restarting on every report would hold the repaint off for as long
+    // as reports keep coming.
+    if (!replotTimer_->isActive()) replotTimer_->start();
+}
+
+bool TForm3::replotPending() const {
+    return replotTimer_->isActive() || replotWhenShown_;
+}
+
+void TForm3::replotNow() {
+    replotTimer_->stop();
+    replotWhenShown_ = false;
+    Chart1->rescaleAxes(true);
+    Chart1->replot();
+}
 
 }  // namespace quor

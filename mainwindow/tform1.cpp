@@ -1,6 +1,8 @@
 #include "mainwindow/tform1.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -44,6 +46,11 @@ void TForm1::setOtherForms(TForm2* form2, TForm3* form3) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyWidthLayout(frameGeometry().width());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) QCoreApplication::quit();
 }
 
 void TForm1::FormCreate() {

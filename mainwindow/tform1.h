@@ -73,6 +73,8 @@ class TForm1 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window ends the program, whichever other windows are open.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildWidgets();                    // tform1_widgets.cpp: every widget at its design place

@@ -9,7 +9,8 @@ namespace quor {
 
 inline std::optional<std::int32_t> parseNumberText(const QString& boxText) {
     const QByteArray bytes = boxText.toLatin1();
-    return parseNumberText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return parseNumberText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace quor

@@ -1,7 +1,11 @@
 #include "app/startup/application.h"
 
 #include "app/startup/report_dispatch.h"
+#include "display/chart_mouse.h"
+#include "display/key_chart.h"
 #include "display/tform3.h"
+#include "display/tuning_actions.h"
+#include "display/waveform_window_toggle.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/file_actions.h"
@@ -17,6 +21,10 @@ Application::Application(Platform& platform) : platform_(platform) {
     form1_->setOtherForms(form2_.get(), form3_.get());
     fileActions_ = std::make_unique<FileActions>(*form1_, *form2_, state_, platform_,
                                                  form1_->keyChart(), form1_->waveformLog());
+    form3_->setWaveformLog(&form1_->waveformLog());
+    waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
+    tuningActions_ = std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
+    chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
     link_->setDecodingEnabled(true);
@@ -26,6 +34,9 @@ Application::~Application() {
     // The reader goes first: no report may reach a window being destroyed.
     link_->shutdown();
     fileActions_.reset();
+    chartMouse_.reset();
+    tuningActions_.reset();
+    waveformToggle_.reset();
     form3_.reset();
     form2_.reset();
     form1_.reset();

@@ -14,6 +14,9 @@ class TForm2;
 class TForm3;
 class ReportDispatch;
 class FileActions;
+class WaveformWindowToggle;
+class TuningActions;
+class ChartMouse;
 
 class Application {
 public:
@@ -38,6 +41,9 @@ private:
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<ReportDispatch> dispatch_;
     std::unique_ptr<FileActions> fileActions_;
+    std::unique_ptr<WaveformWindowToggle> waveformToggle_;
+    std::unique_ptr<TuningActions> tuningActions_;
+    std::unique_ptr<ChartMouse> chartMouse_;
 };
 
 // The process: parses the few options the program has, picks the real or the virtual kit, runs

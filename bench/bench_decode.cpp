@@ -1,0 +1,281 @@
+// Reports decoded per second through the report decoder with every widget update it makes: the
+// key chart for key-values reports, the waveform window (16 ticked channels) and the waveform log
+// for waveform reports. Replots are coalesced to the display rate; their rate is printed beside.
+//
+// Two sources, each for key values and for waveforms:
+// - the virtual kit streaming at 1 000 reports per second through the reader thread, as the real
+//   kit does (the figure should be 1 000: the GUI keeps pace);
+// - flat out: reports decoded back to back on the GUI thread, events processed after each, as
+//   the hand-over from the reader does it. This is the headroom above the kit's rate.
+//
+// Then "保存数据" and "导入数据" of a long recording (default 10 minutes at 1 000 reports per
+// second): time taken and the longest time the event loop was held up during the import.
+//
+// Usage: bench_decode [seconds per kit run, default 5] [reports per flat-out run, default 20000]
+//                     [minutes of recording to save and import, default 10]
+// Runs headless unless QT_QPA_PLATFORM says otherwise.
+#include <time.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/startup/application.h"
+#include "app/startup/report_dispatch.h"
+#include "display/tform3.h"
+#include "display/waveform_plottable.h"
+#include "kit/link/kit_link.h"
+#include "mainwindow/tform1.h"
+#include "virtualkit/virtual_kit.h"
+
+namespace {
+
+using namespace quor;
+
+// No one answers boxes or dialogs here; pauses are not slept (they are not what is measured).
+class QuietBoxes : public MessageBoxes {
+  public:
+    void show(BoxIcon, const QString&) override {}
+};
+// Dialogs confirm `path` when one is set.
+class PathDialogs : public FileDialogs {
+  public:
+    QString path;
+    bool runSave(QString& fileName, const QString&) override { return answer(fileName); }
+    bool runOpen(QString& fileName, const QString&) override { return answer(fileName); }
+
+  private:
+    bool answer(QString& fileName) {
+        if (path.isEmpty()) return false;
+        fileName = path;
+        return true;
+    }
+};
+class NoPause : public Pause {
+  public:
+    void milliseconds(int) override {}
+};
+class NoDeviceChanges : public DeviceChangeSource {
+  public:
+    std::uintptr_t start(std::function<void(int)>) override { return 1; }
+};
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void runEventLoop(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Counters {
+    long reports = 0;
+    long keyChartReplots = 0;
+    long waveformReplots = 0;
+};
+
+struct Measure {
+    Counters before;
+    double wallStart = 0;
+    double cpuStart = 0;
+    QElapsedTimer clock;
+
+    explicit Measure(const Counters& now) : before(now) {
+        clock.start();
+        cpuStart = threadCpuSeconds();
+    }
+
+    void print(const char* what, const Counters& now) const {
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+        const double cpu = threadCpuSeconds() - cpuStart;
+        const double reports = static_cast<double>(now.reports - before.reports);
+        std::printf(
+            "%-44s %9.0f reports/s decoded  %6.1f us GUI time per report  GUI thread busy %5.1f "
+            "%%  replots/s: key chart %5.1f, waveform window %5.1f\n",
+            what, reports / seconds, reports > 0 ? cpu / reports * 1e6 : 0.0, cpu / seconds * 100.0,
+            static_cast<double>(now.keyChartReplots - before.keyChartReplots) / seconds,
+            static_cast<double>(now.waveformReplots - before.waveformReplots) / seconds);
+    }
+};
+
+void setChecksum(std::array<std::uint8_t, 65>& r) {
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < 64; ++i) sum += r[i];
+    r[64] = static_cast<std::uint8_t>(~sum);
+}
+
+// Key values of 16 keys with a moving touch, or waveform samples of 16 channels.
+std::array<std::uint8_t, 65> syntheticReport(bool waveform, long n) {
+    std::array<std::uint8_t, 65> r{};
+    r[1] = 0x3B;
+    r[2] = 0x3F;
+    r[4] = waveform ? 0x57 : 0x5A;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const long phase = (n / 50 + static_cast<long>(k) * 7) % 64;
+        const long value = waveform ? 1200 + 40 * static_cast<long>(k) + phase * 9 : phase * 3;
+        r[7 + 2 * k] = static_cast<std::uint8_t>(value >> 8);
+        r[8 + 2 * k] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+    const unsigned touched = static_cast<unsigned>(n / 200 % 16);
+    r[57] = static_cast<std::uint8_t>((1U << touched) >> 8);
+    r[58] = static_cast<std::uint8_t>((1U << touched) & 0xFF);
+    setChecksum(r);
+    return r;
+}
+
+void saveAndImport(Application& app, PathDialogs& dialogs, long reports) {
+    QTemporaryDir dir;
+    dialogs.path = dir.filePath(QStringLiteral("VuveZaruzChanel.txt"));
+    TForm3& form3 = app.form3();
+    WaveformLog& log = app.form1().waveformLog();
+    log.clear();
+    for (long n = 0; n < reports; ++n) {
+        const std::array<std::uint8_t, 65> r = syntheticReport(true, n);
+        log.appendReport(r);
+    }
+    form3.show();
+
+    QElapsedTimer clock;
+    clock.start();
+    form3.Button(3)->click();
+    const double saveSeconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    const double megabytes = static_cast<double>(QFileInfo(dialogs.path).size()) / 1e6;
+    std::printf("save %ld lines (%.0f MB): %.2f s, %.0f MB/s\n", reports, megabytes, saveSeconds,
+                megabytes / saveSeconds);
+
+    form3.close();
+    // A timer that should run every 10 ms shows how long the event loop waits between turns.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start();
+    sinceTick.start();
+    clock.restart();
+    form3.Button(4)->click();
+    const double importSeconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    ticker.stop();
+    std::printf(
+        "import %ld lines: %.2f s, %.0f lines/s, %zu points per channel, event loop held up at "
+        "most %lld ms\n",
+        reports, importSeconds, static_cast<double>(reports) / importSeconds,
+        form3.Series(1)->series().pointCount(), static_cast<long long>(longestGap));
+    for (int n = 1; n <= 16; ++n) form3.CheckBox(n)->setChecked(true);
+    for (const char* which : {"first", "next"}) {
+        clock.restart();
+        form3.replotNow();
+        std::printf("full-view replot of the imported 16 channels (%s): %.1f ms\n", which,
+                    static_cast<double>(clock.nsecsElapsed()) * 1e-6);
+    }
+    form3.close();
+    dialogs.path.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int kitSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const long flatOutReports = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
+    const long fileMinutes = argc > 3 ? std::max(0, std::atoi(argv[3])) : 10;
+
+    virtualkit::VirtualKit::Options kitOptions;
+    kitOptions.chipCode = 2;  // 16 keys
+    kitOptions.streaming = false;
+    kitOptions.reportsPerSecond = 1000;
+    virtualkit::VirtualKit kit(kitOptions);
+    QuietBoxes boxes;
+    PathDialogs dialogs;
+    NoPause pause;
+    NoDeviceChanges deviceChanges;
+    Platform platform{&kit, &boxes, &dialogs, &pause, &deviceChanges};
+    auto app = std::make_unique<Application>(platform);
+    TForm1& form1 = app->form1();
+    TForm3& form3 = app->form3();
+    SessionState& state = app->state();
+    if (state.writeHandle == noHandle) {
+        std::fprintf(stderr, "the virtual kit did not open\n");
+        return 1;
+    }
+    // The 16-key model, chosen as the user would.
+    form1.ComboBox1->setCurrentIndex(1);
+    Q_EMIT form1.ComboBox1->activated(1);
+
+    Counters counters;
+    app->link().setReportHandler([&] {
+        ++counters.reports;
+        app->dispatch().decodeCurrentReport();
+    });
+    QObject::connect(form1.Chart1, &QCustomPlot::afterReplot, [&] { ++counters.keyChartReplots; });
+    QObject::connect(form3.Chart1, &QCustomPlot::afterReplot, [&] { ++counters.waveformReplots; });
+    form1.show();
+    runEventLoop(200);
+
+    auto openWaveforms = [&] {
+        form1.Button(3)->click();
+        for (int n = 1; n <= 16; ++n) {
+            form3.CheckBox(n)->setChecked(false);
+            form3.CheckBox(n)->setChecked(true);
+        }
+    };
+    auto closeWaveforms = [&] { form1.Button(3)->click(); };
+
+    std::printf("bench_decode: %d s per kit run, %ld reports per flat-out run, %s\n", kitSeconds,
+                flatOutReports, qPrintable(QApplication::platformName()));
+
+    kit.setStreaming(true);
+    runEventLoop(300);
+    {
+        Measure m(counters);
+        runEventLoop(kitSeconds * 1000);
+        m.print("key values, virtual kit at 1000/s", counters);
+    }
+    openWaveforms();
+    runEventLoop(300);
+    {
+        Measure m(counters);
+        runEventLoop(kitSeconds * 1000);
+        m.print("waveforms 16 ch, virtual kit at 1000/s", counters);
+    }
+    closeWaveforms();
+    kit.setStreaming(false);
+    runEventLoop(300);
+
+    for (const bool waveform : {false, true}) {
+        if (waveform) openWaveforms();
+        runEventLoop(100);
+        Measure m(counters);
+        for (long n = 0; n < flatOutReports; ++n) {
+            state.reportBuffer = syntheticReport(waveform, n);
+            ++counters.reports;
+            app->dispatch().decodeCurrentReport();
+            QCoreApplication::processEvents();
+        }
+        m.print(waveform ? "waveforms 16 ch, flat out" : "key values, flat out", counters);
+        if (waveform) closeWaveforms();
+    }
+
+    std::printf("waveform window: %zu points per channel, waveform log %zu lines\n",
+                form3.Series(1)->series().size(), form1.waveformLog().lineCount());
+
+    if (fileMinutes > 0) saveAndImport(*app, dialogs, fileMinutes * 60 * 1000);
+    app.reset();
+    return 0;
+}

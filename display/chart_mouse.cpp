@@ -1,0 +1,92 @@
+#include "display/chart_mouse.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "display/key_chart.h"
+#include "kit/core/frames.h"
+#include "kit/core/text_forms.h"
+#include "ui/find_child.h"
+
+namespace quor {
+namespace {
+
+constexpr int firstThresholdBox = 18;  // Edit18 + key
+constexpr double slotHalfWidth = 0.35;
+// Presses at the foot of the bars, where the key name labels sit, are not drags (key 0 excepted).
+constexpr double lowestPressHeight = 10;
+constexpr double purpleResetHeight = 1;
+// Heights beyond any screen: keeps the conversion to an integer defined.
+constexpr double heightLimit = 1e9;
+
+void setMarker(QCPGraph* series, int key, double y) {
+    series->data()->clear();
+    series->addData(key - slotHalfWidth, y);
+    series->addData(key + slotHalfWidth, y);
+}
+
+}  // namespace
+
+ChartMouse::ChartMouse(QWidget& mainWindow, SessionState& state, KeyChart& keyChart)
+    : state_(state), keyChart_(keyChart) {
+    for (int k = 0; k < 16; ++k) {
+        thresholdBoxes_[static_cast<std::size_t>(k)] = requireChild<QLineEdit>(
+            mainWindow, QStringLiteral("Edit%1").arg(firstThresholdBox + k));
+    }
+    QCustomPlot* chart = &keyChart_.chart();
+    connect(chart, &QCustomPlot::mousePress, this,
+            [this](QMouseEvent* event) { Chart1MouseDown(event->button(), event->position()); });
+    connect(chart, &QCustomPlot::mouseRelease, this,
+            [this](QMouseEvent* event) { Chart1MouseUp(event->position()); });
+}
+
+QPointF ChartMouse::chartValues(QPointF position) const {
+    const QCustomPlot& chart = keyChart_.chart();
+    return {chart.xAxis->pixelToCoord(position.x()), chart.yAxis->pixelToCoord(position.y())};
+}
+
+std::uint8_t ChartMouse::thresholdAt(long long r) {
+    const auto threshold = static_cast<long long>(static_cast<double>(r) * 0.125);
+    return static_cast<std::uint8_t>(std::clamp<long long>(threshold, 0, 255));
+}
+
+void ChartMouse::Chart1MouseDown(Qt::MouseButton button, QPointF position) {
+    if (button == Qt::LeftButton) {
+        const QPointF at = chartValues(position);
+        const int lastKey = state_.chipCode == 2 ? 15 : 7;
+        for (int k = 0; k <= lastKey; ++k) {
+            const bool inSlot = k - slotHalfWidth < at.x() && at.x() < k + slotHalfWidth;
+            const bool highEnough = k == 0 || at.y() > lowestPressHeight;
+            if (inSlot && highEnough) state_.chartDragKey[static_cast<std::size_t>(k)] = 1;
+        }
+    } else if (button == Qt::RightButton) {
+        for (int k = 0; k < 16; ++k) setMarker(keyChart_.highestSeries(k), k, purpleResetHeight);
+        state_.keyMaxValue.fill(0);
+        keyChart_.chart().replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void ChartMouse::Chart1MouseUp(QPointF position) {
+    bool moved = false;
+    for (int k = 0; k < 16; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (state_.chartDragKey[i] != 1) continue;
+        state_.chartDragKey[i] = 0;
+        const double y = chartValues(position).y();
+        if (std::isnan(y)) continue;
+        const auto r = static_cast<long long>(std::clamp(y, -heightLimit, heightLimit));
+        setMarker(keyChart_.thresholdSeries(k), k, static_cast<double>(r));
+        const long long low = (r / 4) * 3;
+        setMarker(keyChart_.releaseSeries(k), k, static_cast<double>(low));
+        const std::uint8_t threshold = thresholdAt(r);
+        thresholdBoxes_[i]->setText(QString::fromLatin1(hexByteText(threshold)));
+        state_.keyThreshold(k) = threshold;
+        writeRegister(state_, static_cast<std::uint8_t>(k), threshold);
+        moved = true;
+    }
+    if (moved) keyChart_.chart().replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace quor
