@@ -31,8 +31,9 @@ int createTemporary(const std::filesystem::path& target, std::filesystem::path& 
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp" +
-                                 std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
         tempPath = folder.empty() ? std::filesystem::path(name) : folder / name;
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
