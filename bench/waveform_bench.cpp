@@ -127,7 +127,7 @@ void printRedraw(const char* what, const char* length, Timing t, int runs) {
 }
 
 const char* lengthName(std::size_t reports) {
-    return reports == oneHour ? "1 h" : "10 min";
+    return reports == oneHour ? "1 h" : reports == tenMinutes ? "10 min" : "1 s";
 }
 
 void benchWaveformStore(const std::filesystem::path& workDir) {
@@ -144,7 +144,8 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
 
     Source source;
     std::size_t recorded = 0;
-    for (std::size_t until : {tenMinutes, oneHour}) {
+    // One second first: the chart's own share of a redraw (axes, grid, labels), whatever the data.
+    for (std::size_t until : {std::size_t{reportsPerSecond}, tenMinutes, oneHour}) {
         for (; recorded < until; ++recorded) {
             const auto values = source.values(recorded);
             const auto report = Source::report(values);
@@ -207,7 +208,8 @@ void benchPlainGraph() {
     const double heapEmpty = heapBytes();
     Source source;
     std::size_t recorded = 0;
-    for (std::size_t until : {tenMinutes, oneHour}) {
+    // One second first: the chart's own share of a redraw (axes, grid, labels), whatever the data.
+    for (std::size_t until : {std::size_t{reportsPerSecond}, tenMinutes, oneHour}) {
         for (; recorded < until; ++recorded) {
             const auto values = source.values(recorded);
             for (int k = 0; k < channelCount; ++k) {

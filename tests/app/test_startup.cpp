@@ -98,3 +98,32 @@ TEST(Startup, StreamedValuesReachTheWindows) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST(Hotplug, UnplugShowsUnconnectedAndReplugReconnects) {
+    test::AppFixtureOptions options;
+    options.plugEventsFromKit = true;
+    test::AppFixture fx(options);
+    auto titleEnds = [&](const char* state) { return fx.form1().windowTitle().endsWith(QLatin1String(state)); };
+    ASSERT_TRUE(titleEnds("QuorKit connected"));
+    for (int round = 0; round < 3; ++round) {
+        fx.boxes.shown.clear();
+        fx.kit.unplug();
+        // The reader finds the kit gone: not connected, without a box (removal followed by
+        // nodes-changed makes no new attempt).
+        ASSERT_TRUE(fx.settleUntil([&] { return titleEnds("QuorKit unconnected"); }));
+        EXPECT_EQ(fx.state().writeHandle, noHandle);
+        EXPECT_TRUE(fx.boxes.shown.empty());
+        fx.kit.plug();
+        ASSERT_TRUE(fx.settleUntil([&] { return titleEnds("QuorKit connected"); }));
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        EXPECT_EQ(fx.boxes.shown[0].text, QString::fromLatin1(kittext::opened));
+        EXPECT_TRUE(fx.link().readerRunning());
+        EXPECT_EQ(fx.kit.openDeviceCount(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace quor
