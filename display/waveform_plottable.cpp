@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <tuple>
 
 namespace quor {
 
@@ -27,10 +31,110 @@ std::size_t firstIndexAbove(double key, std::size_t size) {
 
 }  // namespace
 
+// One per plot, shared by its waveform plottables. Between the plot's beforeReplot and
+// afterReplot (when no data can change) the first waveform draw works out the shapes of all of
+// them; each draw then takes its own. Outside a replot (export, a single layer's replot) every
+// plottable works out its own shapes.
+class WaveformPlottable::ReplotBatch : public QObject {
+  public:
+    explicit ReplotBatch(QCustomPlot* plot) : QObject(plot), plot_(plot) {
+        connect(plot, &QCustomPlot::beforeReplot, this, [this] {
+            inReplot_ = true;
+            prepared_ = false;
+            entries_.clear();
+        });
+        connect(plot, &QCustomPlot::afterReplot, this, [this] {
+            inReplot_ = false;
+            entries_.clear();
+        });
+    }
+
+    static ReplotBatch* of(QCustomPlot* plot) {
+        for (QObject* child : plot->children()) {
+            if (auto* batch = dynamic_cast<ReplotBatch*>(child)) return batch;
+        }
+        return new ReplotBatch(plot);
+    }
+
+    // Moves the shapes prepared for `line` into `shapes`; false when there are none for `key`.
+    bool take(const WaveformPlottable* line, const ShapeKey& key, bool vectorized,
+              std::vector<Shape>& shapes) {
+        if (!inReplot_) return false;
+        if (!prepared_) {
+            prepared_ = true;
+            prepare(vectorized);
+        }
+        for (Entry& entry : entries_) {
+            if (entry.line != line) continue;
+            entry.line = nullptr;
+            if (!(entry.key == key)) return false;
+            shapes = std::move(entry.shapes);
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    struct Entry {
+        const WaveformPlottable* line = nullptr;
+        ShapeKey key;
+        const std::vector<Group>* groups = nullptr;
+        std::vector<Shape> shapes;
+    };
+
+    void prepare(bool vectorized) {
+        // Lines of equal length on one key axis have the same columns.
+        std::map<std::tuple<const QCPAxis*, std::size_t, std::size_t>, std::vector<Group>> columns;
+        for (int i = 0; i < plot_->plottableCount(); ++i) {
+            const auto* line = qobject_cast<const WaveformPlottable*>(plot_->plottable(i));
+            Entry entry;
+            if (!line || !line->realVisibility() || !line->shapeKey(vectorized, entry.key)) {
+                continue;
+            }
+            const ShapeKey& key = entry.key;
+            auto [it, added] = columns.try_emplace({key.keyAxis, key.begin, key.end});
+            if (added) it->second = line->groupByColumn(key.begin, key.end);
+            entry.line = line;
+            entry.groups = &it->second;
+            entries_.push_back(std::move(entry));
+        }
+        auto work = [this](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                Entry& entry = entries_[i];
+                entry.shapes = entry.line->makeShapes(*entry.groups, entry.key.snap);
+            }
+        };
+        const std::size_t count = entries_.size();
+        const std::size_t half = count / 2;
+        std::thread helper;
+        static const unsigned cores = std::thread::hardware_concurrency();
+        if (count >= 2 && cores >= 2) {
+            try {
+                helper = std::thread(work, half, count);
+            } catch (const std::system_error&) {
+            }
+        }
+        // The helper must be joined before anything leaves this scope, a throw included.
+        struct Join {
+            std::thread& thread;
+            ~Join() {
+                if (thread.joinable()) thread.join();
+            }
+        } join{helper};
+        work(0, helper.joinable() ? half : count);
+    }
+
+    QCustomPlot* plot_;
+    bool inReplot_ = false;
+    bool prepared_ = false;
+    std::vector<Entry> entries_;
+};
+
 WaveformPlottable::WaveformPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {
     setSelectable(QCP::stNone);
     setAntialiased(false);
+    if (mParentPlot) batch_ = ReplotBatch::of(mParentPlot);
 }
 
 double WaveformPlottable::selectTest(const QPointF&, bool, QVariant*) const {
@@ -79,32 +183,71 @@ QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSi
     return QCPRange(lower, r->max);
 }
 
-void WaveformPlottable::draw(QCPPainter* painter) {
-    QCPAxis* keyAxis = mKeyAxis.data();
-    QCPAxis* valueAxis = mValueAxis.data();
-    if (!keyAxis || !valueAxis || series_.empty() || keyAxis->range().size() <= 0) return;
-    if (mPen.style() == Qt::NoPen || mPen.color().alpha() == 0) return;
+bool WaveformPlottable::pointsToDraw(std::size_t& begin, std::size_t& end) const {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    if (!keyAxis || !mValueAxis || series_.empty() || keyAxis->range().size() <= 0) return false;
+    if (mPen.style() == Qt::NoPen || mPen.color().alpha() == 0) return false;
 
     // The points a line graph draws: those in view plus one neighbour on each side.
     const std::size_t n = series_.size();
-    std::size_t begin = firstIndexAtOrAbove(keyAxis->range().lower, n);
-    std::size_t end = firstIndexAbove(keyAxis->range().upper, n);
+    begin = firstIndexAtOrAbove(keyAxis->range().lower, n);
+    end = firstIndexAbove(keyAxis->range().upper, n);
     if (begin > 0) --begin;
     if (end < n) ++end;
-    if (begin >= end) return;
+    return begin < end;
+}
 
-    applyDefaultAntialiasingHint(painter);
-    const bool vectorized = painter->modes().testFlag(QCPPainter::pmVectorized);
+// What applyDefaultAntialiasingHint will set.
+bool WaveformPlottable::drawsAntialiased() const {
+    if (mParentPlot && mParentPlot->notAntialiasedElements().testFlag(QCP::aePlottables)) {
+        return false;
+    }
+    if (mParentPlot && mParentPlot->antialiasedElements().testFlag(QCP::aePlottables)) return true;
+    return mAntialiased;
+}
+
+bool WaveformPlottable::shapeKey(bool vectorized, ShapeKey& key) const {
+    if (!pointsToDraw(key.begin, key.end)) return false;
+    key.keyAxis = mKeyAxis.data();
+    key.valueAxis = mValueAxis.data();
+    key.pointCount = series_.pointCount();
     // Whole pixels give the aliased look of a line through every point; exact coordinates serve
     // antialiased and vector output.
-    const bool snap = !painter->antialiasing() && !vectorized;
+    key.snap = !drawsAntialiased() && !vectorized;
+    return true;
+}
+
+void WaveformPlottable::draw(QCPPainter* painter) {
+    const bool vectorized = painter->modes().testFlag(QCPPainter::pmVectorized);
+    ShapeKey key;
+    if (!shapeKey(vectorized, key)) return;
+    applyDefaultAntialiasingHint(painter);
+    key.snap = !painter->antialiasing() && !vectorized;
+
+    std::vector<Shape> shapes;
+    if (!batch_ || !batch_->take(this, key, vectorized, shapes)) {
+        shapes = makeShapes(groupByColumn(key.begin, key.end), key.snap);
+    }
+
+    QPen pen = mPen;
+    // As QCustomPlot's graphs do: a 1 px pen drawn cosmetic looks the same and is much faster.
+    if (!vectorized && qFuzzyCompare(pen.widthF(), 1.0)) pen.setWidth(0);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    drawShapes(painter, shapes, key.snap);
+    drawRestartSegment(painter, pen, key.begin, key.snap);
+}
+
+std::vector<WaveformPlottable::Shape> WaveformPlottable::makeShapes(
+    const std::vector<Group>& groups, bool snap) const {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
     auto keyPixel = [keyAxis](std::size_t x) { return keyAxis->coordToPixel(double(x)); };
     auto valuePixel = [&](std::uint16_t v) {
         const double p = valueAxis->coordToPixel(double(v));
         return snap ? wholePixel(p) : p;
     };
 
-    const std::vector<Group> groups = groupByColumn(begin, end);
     std::vector<Shape> shapes(groups.size());
     // Reading the ranges is mostly waiting for memory: ask for a later column's data early.
     constexpr std::size_t lookAhead = 8;
@@ -127,14 +270,7 @@ void WaveformPlottable::draw(QCPPainter* painter) {
             s.spanHigh = std::max(a, b);
         }
     }
-
-    QPen pen = mPen;
-    // As QCustomPlot's graphs do: a 1 px pen drawn cosmetic looks the same and is much faster.
-    if (!vectorized && qFuzzyCompare(pen.widthF(), 1.0)) pen.setWidth(0);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    drawShapes(painter, shapes, snap);
-    drawRestartSegment(painter, pen, begin, snap);
+    return shapes;
 }
 
 std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size_t begin,

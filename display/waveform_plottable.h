@@ -12,6 +12,10 @@
 //
 // The line takes the plottable's pen. The segment that starts at the first point takes the
 // series' restart colour when it has one.
+//
+// During a replot the first waveform plottable drawn works out the per-column shapes of all the
+// plot's waveform plottables at once: the column grouping is shared by lines of equal length, and
+// the range reads (mostly waiting for memory) are split over two threads.
 #include <qcustomplot.h>
 
 #include <vector>
@@ -42,6 +46,8 @@ class WaveformPlottable : public QCPAbstractPlottable {
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
   private:
+    class ReplotBatch;
+
     // Points [first, last) whose key lands on the whole pixel `column`.
     struct Group {
         std::size_t first;
@@ -60,12 +66,30 @@ class WaveformPlottable : public QCPAbstractPlottable {
         double spanHigh = 0;
     };
 
+    // What the shapes were worked out for; equal keys give equal shapes within one replot.
+    struct ShapeKey {
+        const QCPAxis* keyAxis = nullptr;
+        const QCPAxis* valueAxis = nullptr;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t pointCount = 0;
+        bool snap = false;
+        friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+    };
+
+    // The points a line graph draws ([begin, end) of the key), or false when nothing is drawn.
+    bool pointsToDraw(std::size_t& begin, std::size_t& end) const;
+    bool drawsAntialiased() const;
+    bool shapeKey(bool vectorized, ShapeKey& key) const;
     std::vector<Group> groupByColumn(std::size_t begin, std::size_t end) const;
     std::size_t searchColumnEnd(std::size_t first, std::size_t end, int column) const;
+    // Thread-safe: reads only the series and the axes.
+    std::vector<Shape> makeShapes(const std::vector<Group>& groups, bool snap) const;
     void drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes, bool snap) const;
     void drawRestartSegment(QCPPainter* painter, QPen pen, std::size_t begin, bool snap) const;
 
     ChannelSeries series_;
+    QPointer<ReplotBatch> batch_;
 };
 
 }  // namespace quor

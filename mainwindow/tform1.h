@@ -89,6 +89,7 @@ class TForm1 : public QWidget {
     void switchToR5A();
     void switchToR5B();
     void setTicked(int checkBox, bool ticked);
+    void showFamilyFrequency(bool r5Family);
 
     // tform1_settings.cpp
     void addressBoxClick(int box, int partner, std::uint8_t address);

@@ -23,6 +23,16 @@ void TForm1::setTicked(int checkBox, bool ticked) {
     CheckBox(checkBox)->setChecked(ticked);
 }
 
+// The frequency boxes show the family's default choice; their behaviours are silenced by the
+// switch, so MCON keeps its frequency bits.
+void TForm1::showFamilyFrequency(bool r5Family) {
+    setTicked(4, r5Family);
+    setTicked(5, !r5Family);
+    setTicked(6, false);
+    setTicked(7, false);
+    CheckBox(4)->setText(r5Family ? QStringLiteral("4MHZ") : QStringLiteral("1MHZ"));
+}
+
 void TForm1::applyKRegisterLayout() {
     if (form2_ != nullptr) form2_->applyKRegisterLayout();
     Button(6)->setEnabled(true);
@@ -91,11 +101,7 @@ void TForm1::switchTo8KeyK(std::uint8_t chipCode) {
     }
     for (int n = 26; n <= 33; ++n) Edit(n)->setEnabled(false);
     for (int n : {1, 2, 4, 5, 6, 7}) CheckBox(n)->setEnabled(true);
-    setTicked(4, false);
-    setTicked(5, true);
-    setTicked(6, false);
-    setTicked(7, false);
-    CheckBox(4)->setText(QStringLiteral("1MHZ"));
+    showFamilyFrequency(false);
     applyKRegisterLayout();
     keyChart_->resetKeyBars();
     s.mconReg |= mcon8KeyBit;
@@ -124,11 +130,7 @@ void TForm1::switchTo16KeyK(std::uint8_t chipCode, std::uint8_t keyCount) {
     }
     for (int n = 26; n <= 33; ++n) Edit(n)->setEnabled(true);
     for (int n : {1, 2, 4, 5, 6, 7}) CheckBox(n)->setEnabled(true);
-    setTicked(4, false);
-    setTicked(5, true);
-    setTicked(6, false);
-    setTicked(7, false);
-    CheckBox(4)->setText(QStringLiteral("1MHZ"));
+    showFamilyFrequency(false);
     applyKRegisterLayout();
     s.r5qSelected = 0;
     s.mconReg &= static_cast<std::uint8_t>(~mcon8KeyBit);
@@ -149,11 +151,7 @@ void TForm1::switchToR5A() {
     for (int n = 12; n <= 19; ++n) CheckBox(n)->setEnabled(false);
     for (int n = 26; n <= 33; ++n) Edit(n)->setEnabled(false);
     for (int n : {1, 2, 4, 5, 6, 7}) CheckBox(n)->setEnabled(false);
-    setTicked(4, true);
-    setTicked(5, false);
-    setTicked(6, false);
-    setTicked(7, false);
-    CheckBox(4)->setText(QStringLiteral("4MHZ"));
+    showFamilyFrequency(true);
     for (int n = 20; n <= 27; ++n) {
         setTicked(n, false);
         CheckBox(n)->setEnabled(false);
@@ -176,11 +174,7 @@ void TForm1::switchToR5B() {
     for (int n = 12; n <= 19; ++n) setTicked(n, true);
     for (int n = 12; n <= 19; ++n) CheckBox(n)->setEnabled(false);
     for (int n : {1, 2, 4, 5, 6, 7}) CheckBox(n)->setEnabled(false);
-    setTicked(4, true);
-    setTicked(5, false);
-    setTicked(6, false);
-    setTicked(7, false);
-    CheckBox(4)->setText(QStringLiteral("4MHZ"));
+    showFamilyFrequency(true);
     for (int n = 26; n <= 29; ++n) Edit(n)->setEnabled(true);
     for (int n = 30; n <= 33; ++n) Edit(n)->setEnabled(false);
     for (int n = 20; n <= 25; ++n) setTicked(n, true);

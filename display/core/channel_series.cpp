@@ -6,14 +6,16 @@ namespace quor {
 
 namespace {
 
-void widen(ValueRange& r, std::uint16_t v) {
-    r.min = std::min(r.min, v);
-    r.max = std::max(r.max, v);
+// A full view runs these for a few dozen values per pixel column of every line. Plain compares,
+// always inlined, keep that quick in unoptimised builds too; optimised code is the same.
+[[gnu::always_inline]] inline void widen(ValueRange& r, std::uint16_t v) {
+    if (v < r.min) r.min = v;
+    if (v > r.max) r.max = v;
 }
 
-void widen(ValueRange& r, ValueRange other) {
-    r.min = std::min(r.min, other.min);
-    r.max = std::max(r.max, other.max);
+[[gnu::always_inline]] inline void widen(ValueRange& r, ValueRange other) {
+    if (other.min < r.min) r.min = other.min;
+    if (other.max > r.max) r.max = other.max;
 }
 
 }  // namespace
