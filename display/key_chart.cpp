@@ -238,8 +238,7 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
 void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) {
     for (int k = 0; k < 16; ++k) {
         const bool touched = (touchMask >> k) & 1U;
-        setColourIfChanged(nameBoxes_[static_cast<std::size_t>(k)],
-                           touched ? touchGreen() : buttonFace());
+        showKeyTouched(k, touched);
         if (touched && state_.autoThresholdOn && updateAutoThreshold) updateAutoThreshold(k);
     }
     for (int pin = 0; pin < 16; ++pin) {
@@ -251,6 +250,10 @@ void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels
         const QString text = high ? QStringLiteral("  H") : QStringLiteral("  L");
         if (box->text() != text) box->setText(text);
     }
+}
+
+void KeyChart::showKeyTouched(int key, bool touched) {
+    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)), touched ? touchGreen() : buttonFace());
 }
 
 void KeyChart::resetKeyBars() {

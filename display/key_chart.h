@@ -35,6 +35,9 @@ class KeyChart {
     void showKeyValue(int key, std::uint16_t rawValue);
     void showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels);
     void resetKeyBars();
+    // A key's name box as touch indicator: green while touched, button face otherwise (also used
+    // for the touch masks of R5 chips, which come in reports of their own).
+    void showKeyTouched(int key, bool touched);
 
     // Run for every touched key while automatic thresholds are on (set by the tuning actions).
     std::function<void(int key)> updateAutoThreshold;

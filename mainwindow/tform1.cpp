@@ -13,11 +13,6 @@
 
 namespace quor {
 
-namespace {
-const char* const keyNames[16] = {"K00", "K01", "K02", "K03", "K04", "K05", "K06", "K07",
-                                  "K10", "K11", "K12", "K13", "K14", "K15", "K16", "K17"};
-}  // namespace
-
 QString TForm1::titlePrefix() { return titleWith(""); }
 QString TForm1::connectedTitle() { return quor::connectedTitle(); }
 QString TForm1::unconnectedTitle() { return quor::unconnectedTitle(); }
@@ -60,7 +55,7 @@ void TForm1::FormCreate() {
     for (int n = 34; n <= 49; ++n) Edit(n)->setText(QStringLiteral("  TP"));
     // Each tick runs the touch-enable behaviour (frames are dropped: no kit is open yet).
     for (int n = 12; n <= 27; ++n) CheckBox(n)->setChecked(true);
-    for (int k = 0; k < 16; ++k) Edit(2 + k)->setText(QString::fromLatin1(keyNames[k]));
+    for (int k = 0; k < 16; ++k) Edit(2 + k)->setText(KeyChart::keyLabel(k));
     for (int k = 0; k < 16; ++k) {
         Edit(18 + k)->setText(QStringLiteral("04H"));
         s.keyThreshold(k) = 4;

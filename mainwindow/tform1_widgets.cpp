@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "mainwindow/tform1.h"
+#include "ui/box_colour.h"
 
 namespace quor {
 namespace {
@@ -60,10 +61,6 @@ QFont tahoma(int pixels, bool bold = false) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-QColor buttonFace() {
-    return QPalette().color(QPalette::Button);
 }
 
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {

@@ -54,18 +54,19 @@ constexpr std::uint8_t kMultiKeyBit = 0x04;
 }  // namespace
 
 FileActions::FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
-                         Platform& platform, KeyChart& keyChart, WaveformLog& log)
+                         Platform& platform, KeyChart& keyChart, WaveformLog& log,
+                         std::function<void()> applyR5Layout)
     : mainWindow_(mainWindow),
       registerWindow_(registerWindow),
       state_(state),
       platform_(platform),
       keyChart_(keyChart),
       log_(log),
+      applyR5Layout_(std::move(applyR5Layout)),
       toggleButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button1"))),
       saveButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button2"))),
       importButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button4"))),
       generateButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button5"))),
-      autoThresholdButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button6"))),
       sensitivityBox_(requireChild<QLineEdit>(mainWindow, QStringLiteral("Edit1"))),
       modelSelector_(requireChild<QComboBox>(mainWindow, QStringLiteral("ComboBox1"))) {
     connect(toggleButton_, &QPushButton::clicked, this, [this] { toggleRegisterWindow(); });
@@ -223,10 +224,7 @@ void FileActions::showRegisterData(const registers::RegisterDataStep& step) {
         row(2)->setText(hexText(image[18]));
         for (int n = firstRowAfterKeyDisable; n <= 7; ++n)
             row(n)->setText(hexText(image[static_cast<std::size_t>(18 + n)]));
-        registerWindow_.applyR5RegisterLayout();
-        autoThresholdButton_->setEnabled(false);
-        requireChild<QCheckBox>(mainWindow_, QStringLiteral("CheckBox1"))->setEnabled(false);
-        requireChild<QCheckBox>(mainWindow_, QStringLiteral("CheckBox2"))->setEnabled(false);
+        applyR5Layout_();
     }
 }
 

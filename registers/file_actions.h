@@ -3,6 +3,7 @@
 // register window, "保存项目配置" saves a project file, "导入项目文件" loads a project or program
 // file into the windows and the kit, "生成程序文件" writes the program file. The main window's
 // widgets are reached by their form names, so this layer needs no main window class.
+#include <functional>
 #include <QObject>
 #include <QString>
 #include <string>
@@ -28,10 +29,12 @@ class FileActions : public QObject {
     Q_OBJECT
   public:
     // mainWindow holds Button1, Button2, Button4, Button5 (whose clicks this connects), Edit1,
-    // Edit18..Edit33, ComboBox1, CheckBox1, CheckBox2, CheckBox4..CheckBox8, CheckBox11, Button6.
-    // log is the working buffer the three file actions clear and fill.
+    // Edit18..Edit33, ComboBox1, CheckBox4..CheckBox8, CheckBox11.
+    // log is the working buffer the three file actions clear and fill. applyR5Layout is the main
+    // window's step that relabels the register window and locks the controls R5 chips lack.
     FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
-                Platform& platform, KeyChart& keyChart, WaveformLog& log);
+                Platform& platform, KeyChart& keyChart, WaveformLog& log,
+                std::function<void()> applyR5Layout);
 
     void toggleRegisterWindow();
     void saveProjectFile();
@@ -56,12 +59,12 @@ class FileActions : public QObject {
     Platform& platform_;
     KeyChart& keyChart_;
     WaveformLog& log_;
+    std::function<void()> applyR5Layout_;
 
     QPushButton* toggleButton_;
     QPushButton* saveButton_;
     QPushButton* importButton_;
     QPushButton* generateButton_;
-    QPushButton* autoThresholdButton_;
     QLineEdit* sensitivityBox_;
     QComboBox* modelSelector_;
 

@@ -20,7 +20,8 @@ Application::Application(Platform& platform) : platform_(platform) {
     form3_ = std::make_unique<TForm3>(state_, platform_);
     form1_->setOtherForms(form2_.get(), form3_.get());
     fileActions_ = std::make_unique<FileActions>(*form1_, *form2_, state_, platform_,
-                                                 form1_->keyChart(), form1_->waveformLog());
+                                                 form1_->keyChart(), form1_->waveformLog(),
+                                                 [this] { form1_->applyR5RegisterLayout(); });
     form3_->setWaveformLog(&form1_->waveformLog());
     waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
     tuningActions_ = std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());

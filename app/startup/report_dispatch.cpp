@@ -8,7 +8,6 @@
 #include "kit/core/decoder.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
-#include "ui/box_colour.h"
 
 namespace quor {
 
@@ -36,9 +35,8 @@ public:
         form2_.Edit(n)->setText(QString::fromStdString(text));
     }
     void untickTouchEnable(int key) override { form1_.CheckBox(12 + key)->setChecked(false); }
-    void setTouchColour(int n, bool touched) override {
-        setBoxColour(form1_.Edit(n), touched ? touchGreen() : buttonFace());
-    }
+    // Edit2..Edit17 are the key name boxes of keys 0..15.
+    void setTouchColour(int n, bool touched) override { form1_.keyChart().showKeyTouched(n - 2, touched); }
     void showMessage(const std::string& text) override {
         form1_.platform().boxes->show(BoxIcon::none, QString::fromStdString(text));
     }
