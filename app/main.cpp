@@ -1,3 +1,3 @@
-#include "app/startup/application.h"
+#include "app/application.h"
 
 int main(int argc, char** argv) { return quor::runApplication(argc, argv); }

@@ -29,8 +29,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/startup/application.h"
-#include "app/startup/report_dispatch.h"
+#include "app/application.h"
+#include "app/report_dispatch.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
 #include "kit/link/kit_link.h"

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/session_state.h"
+#include "base/session_state.h"
 
 class QLineEdit;
 class QMouseEvent;

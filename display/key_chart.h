@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/session_state.h"
+#include "base/session_state.h"
 
 class QWidget;
 class QLabel;

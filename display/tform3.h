@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 #include "display/core/waveform_log.h"
 
 class QLabel;

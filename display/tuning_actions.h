@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 
 class QLineEdit;
 class QPushButton;

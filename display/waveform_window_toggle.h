@@ -4,8 +4,8 @@
 // ticked channel is fed again only after it is unticked and ticked once more.
 #include <QObject>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 
 class QPushButton;
 class QWidget;

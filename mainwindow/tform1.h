@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 #include "display/core/waveform_log.h"
-#include "ui/vcl_edit.h"
+#include "ui/signalling_line_edit.h"
 
 class QLabel;
 class QCheckBox;
@@ -50,7 +50,7 @@ class TForm1 : public QWidget {
     // Widgets by form number (Label1..Label49, Edit1..Edit65, CheckBox1..CheckBox43,
     // Button1..Button8, GroupBox1..GroupBox5, Panel1..Panel5).
     QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }
-    VclEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
+    SignallingLineEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
     QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); }
     QPushButton* Button(int n) const { return buttons_.at(static_cast<std::size_t>(n)); }
     QGroupBox* GroupBox(int n) const { return groupBoxes_.at(static_cast<std::size_t>(n)); }
@@ -124,7 +124,7 @@ class TForm1 : public QWidget {
     TForm3* form3_ = nullptr;
 
     std::array<QLabel*, 50> labels_{};
-    std::array<VclEdit*, 66> edits_{};
+    std::array<SignallingLineEdit*, 66> edits_{};
     std::array<QCheckBox*, 44> checkBoxes_{};
     std::array<QPushButton*, 9> buttons_{};
     std::array<QGroupBox*, 6> groupBoxes_{};

@@ -29,18 +29,18 @@ void TForm1::connectBehaviours() {
     connect(CheckBox(11), &QCheckBox::toggled, this, [this] { CheckBox11Click(); });
 
     for (int k = 0; k < 16; ++k) {
-        VclEdit* threshold = Edit(18 + k);
-        connect(threshold, &VclEdit::characterKeyPressed, this,
+        SignallingLineEdit* threshold = Edit(18 + k);
+        connect(threshold, &SignallingLineEdit::characterKeyPressed, this,
                 [this, k] { thresholdKeyPress(k); });
-        connect(threshold, &VclEdit::keyReleased, this,
+        connect(threshold, &SignallingLineEdit::keyReleased, this,
                 [this, k](int code) { thresholdKeyUp(k, code); });
-        connect(threshold, &VclEdit::exited, this, [this, k] { thresholdExit(k); });
+        connect(threshold, &SignallingLineEdit::exited, this, [this, k] { thresholdExit(k); });
         connect(CheckBox(12 + k), &QCheckBox::toggled, this, [this, k] { touchEnableClick(k); });
 
         connect(CheckBox(28 + k), &QCheckBox::toggled, this, [this, k] { gpioBoxClick(k); });
-        connect(Edit(34 + k), &VclEdit::doubleClicked, this,
+        connect(Edit(34 + k), &SignallingLineEdit::doubleClicked, this,
                 [this, k] { directionBoxDblClick(k); });
-        connect(Edit(50 + k), &VclEdit::doubleClicked, this, [this, k] { levelBoxDblClick(k); });
+        connect(Edit(50 + k), &SignallingLineEdit::doubleClicked, this, [this, k] { levelBoxDblClick(k); });
     }
 }
 

@@ -25,7 +25,7 @@ void TForm1::thresholdKeyPress(int key) {
 }
 
 void TForm1::thresholdKeyUp(int key, int code) {
-    if (code != VclEdit::keyEnter) return;
+    if (code != SignallingLineEdit::keyEnter) return;
     state_.thresholdEditPending[static_cast<std::size_t>(key)] = 0;
     commitThreshold(key);
 }
@@ -58,8 +58,8 @@ void TForm1::touchEnableClick(int key) {
     std::uint8_t& image = s.registerImage[highBank ? slot::keyDisableHigh : slot::keyDisableLow];
     const std::uint8_t reg = highBank ? keyDisableHighRegister : keyDisableLowRegister;
     QCheckBox* gpioBox = CheckBox(28 + key);
-    VclEdit* directionBox = Edit(34 + key);
-    VclEdit* levelBox = Edit(50 + key);
+    SignallingLineEdit* directionBox = Edit(34 + key);
+    SignallingLineEdit* levelBox = Edit(50 + key);
 
     if (CheckBox(12 + key)->isChecked()) {
         levelBox->setEnabled(false);

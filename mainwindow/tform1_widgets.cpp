@@ -101,8 +101,8 @@ QLabel* makeLabel(QWidget* parent, int n, const QString& text, const QRect& rect
     return label;
 }
 
-VclEdit* makeEdit(QWidget* parent, int n, const QString& text, const QRect& rect) {
-    auto* edit = new VclEdit(text, parent);
+SignallingLineEdit* makeEdit(QWidget* parent, int n, const QString& text, const QRect& rect) {
+    auto* edit = new SignallingLineEdit(text, parent);
     edit->setObjectName(formName("Edit", n));
     edit->setGeometry(rect);
     setBoxBackground(edit, buttonFace());
@@ -300,11 +300,11 @@ void TForm1::buildWidgets() {
                                        QRect(touchBoxLefts[k], 9, 17, checkBoxHeight));
         gpio->setEnabled(false);
         checkBoxes_[28 + k] = gpio;
-        VclEdit* direction = makeEdit(group5, 34 + pin, QString(),
+        SignallingLineEdit* direction = makeEdit(group5, 34 + pin, QString(),
                                       QRect(directionBoxLefts[k], 34, keyBoxWidth, keyBoxHeight));
         direction->setEnabled(false);
         edits_[34 + k] = direction;
-        VclEdit* level = makeEdit(group5, 50 + pin, QStringLiteral("  0"),
+        SignallingLineEdit* level = makeEdit(group5, 50 + pin, QStringLiteral("  0"),
                                   QRect(levelBoxLefts[k], 60, keyBoxWidth, keyBoxHeight));
         level->setEnabled(false);
         edits_[50 + k] = level;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 #include "registers/core/import_parser.h"
 
 class QCheckBox;

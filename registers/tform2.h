@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "app/platform.h"
-#include "app/session_state.h"
-#include "ui/vcl_edit.h"
+#include "base/platform.h"
+#include "base/session_state.h"
+#include "ui/signalling_line_edit.h"
 
 class QLabel;
 class QCheckBox;
@@ -24,7 +24,7 @@ class TForm2 : public QWidget {
 
     // Rows 1..20 and offline boxes 1..3, by form number.
     QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }
-    VclEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
+    SignallingLineEdit* Edit(int n) const { return edits_.at(static_cast<std::size_t>(n)); }
     QCheckBox* CheckBox(int n) const { return checkBoxes_.at(static_cast<std::size_t>(n)); }
     QPushButton* Button1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -49,7 +49,7 @@ class TForm2 : public QWidget {
     SessionState& state_;
     Platform& platform_;
     std::array<QLabel*, 21> labels_{};
-    std::array<VclEdit*, 21> edits_{};
+    std::array<SignallingLineEdit*, 21> edits_{};
     std::array<QCheckBox*, 4> checkBoxes_{};
 };
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kit/core/frames.h"
-#include "registers/core/number_text.h"
+#include "base/number_text.h"
 #include "registers/tform2.h"
 
 namespace quor {
@@ -45,11 +45,11 @@ constexpr std::array<std::uint8_t, 4> offlineCommands{0, command::offlineSave, c
 void TForm2::connectBehaviours() {
     for (int row = 1; row <= 20; ++row) {
         if (row == displayOnlyRow) continue;
-        VclEdit* edit = Edit(row);
-        connect(edit, &VclEdit::characterKeyPressed, this, [this, row] { editPending(row) = 1; });
-        connect(edit, &VclEdit::keyReleased, this, [this, row](int key) { EditKeyUp(row, key); });
+        SignallingLineEdit* edit = Edit(row);
+        connect(edit, &SignallingLineEdit::characterKeyPressed, this, [this, row] { editPending(row) = 1; });
+        connect(edit, &SignallingLineEdit::keyReleased, this, [this, row](int key) { EditKeyUp(row, key); });
         if (row != enterOnlyRow)
-            connect(edit, &VclEdit::exited, this, [this, row] { EditExit(row); });
+            connect(edit, &SignallingLineEdit::exited, this, [this, row] { EditExit(row); });
     }
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     for (int n = 1; n <= 3; ++n)
@@ -63,7 +63,7 @@ std::uint8_t& TForm2::editPending(int row) {
 }
 
 void TForm2::EditKeyUp(int row, int key) {
-    if (key != VclEdit::keyEnter) return;
+    if (key != SignallingLineEdit::keyEnter) return;
     editPending(row) = 0;
     commitRow(row);
 }
@@ -76,7 +76,7 @@ void TForm2::EditExit(int row) {
 }
 
 void TForm2::commitRow(int row) {
-    VclEdit* edit = Edit(row);
+    SignallingLineEdit* edit = Edit(row);
     const QByteArray text = edit->text().toLatin1();
     const std::optional<std::int32_t> value =
         parseNumberText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));

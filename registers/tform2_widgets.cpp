@@ -89,7 +89,7 @@ void TForm2::buildWidgets() {
         label->setFont(rowFont);
         labels_[static_cast<std::size_t>(row)] = label;
 
-        auto* edit = new VclEdit(QString::fromLatin1(design.startText), this);
+        auto* edit = new SignallingLineEdit(QString::fromLatin1(design.startText), this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(row));
         edit->setGeometry(editLeft(row), design.editTop, editWidth, editHeight);
         edit->setFont(rowFont);

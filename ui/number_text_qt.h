@@ -3,7 +3,7 @@
 // turns every character the rule does not know into bytes it skips.
 #include <QString>
 
-#include "registers/core/number_text.h"
+#include "base/number_text.h"
 
 namespace quor {
 

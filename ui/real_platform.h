@@ -1,7 +1,7 @@
 #pragma once
 // The interactive implementations of the platform seams: real message boxes, file dialogs and a
 // real sleep on the GUI thread.
-#include "app/platform.h"
+#include "base/platform.h"
 
 class QWidget;
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/hid/hid_device.h"
+#include "base/hid_device.h"
 #include "virtualkit/kit_reports.h"
 
 namespace quor::virtualkit {

@@ -5,7 +5,7 @@
 // no kit is open; write failures are ignored (reconnection is the link's business).
 #include <cstdint>
 
-#include "app/session_state.h"
+#include "base/session_state.h"
 
 namespace quor {
 

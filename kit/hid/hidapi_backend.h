@@ -1,7 +1,7 @@
 #pragma once
 // The real HID layer on Linux: hidapi's hidraw backend. Enumeration lists every hidraw
 // interface present; lengths come from the kernel's copy of each report descriptor.
-#include "kit/hid/hid_device.h"
+#include "base/hid_device.h"
 
 namespace quor::hid {
 

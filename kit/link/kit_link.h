@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 
 namespace quor {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/session_state.h"
+#include "base/session_state.h"
 
 namespace quor {
 

@@ -104,7 +104,7 @@ class LevelBox : public GpioPanel, public ::testing::WithParamInterface<LevelCas
 TEST_P(LevelBox, DoubleClicksDriveLowThenHighWithReversedBits) {
     const LevelCase& c = GetParam();
     makeGpio(c.pin);
-    VclEdit* box = f.Edit(50 + c.pin);
+    SignallingLineEdit* box = f.Edit(50 + c.pin);
     Recorder rec(fx);
     doubleClick(box);
     EXPECT_EQ(box->text(), "   L");

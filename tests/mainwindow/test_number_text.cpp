@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "registers/core/number_text.h"
+#include "base/number_text.h"
 #include "ui/number_text_qt.h"
 
 namespace quor {

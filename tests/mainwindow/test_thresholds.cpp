@@ -29,7 +29,7 @@ void leave(QWidget* box) {
     QApplication::sendEvent(box, &out);
 }
 
-void typeInto(VclEdit* box, const QString& text) {
+void typeInto(SignallingLineEdit* box, const QString& text) {
     box->clear();
     QTest::keyClicks(box, text);
 }
@@ -67,7 +67,7 @@ class ThresholdCommit : public Thresholds, public ::testing::WithParamInterface<
 TEST_P(ThresholdCommit, EnterShowsDecimalStoresLowByteAndWritesTheKeysRegister) {
     const CommitCase& c = GetParam();
     const int key = 3;
-    VclEdit* box = form().Edit(21);
+    SignallingLineEdit* box = form().Edit(21);
     form().keyChart().drawThresholdMarkers(key, 10);
     typeInto(box, QString::fromLatin1(c.typed));
     Recorder rec(*fx_);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ThresholdCommit,
                                            CommitCase{"xyz", "0", 0, std::nullopt, 0}));
 
 TEST_F(Thresholds, LeavingCommitsOnlyAfterTyping) {
-    VclEdit* box = form().Edit(20);  // key 2
+    SignallingLineEdit* box = form().Edit(20);  // key 2
     box->setText(QStringLiteral("07H"));
     Recorder rec(*fx_);
     leave(box);
@@ -112,7 +112,7 @@ TEST_F(Thresholds, LeavingCommitsOnlyAfterTyping) {
 }
 
 TEST_F(Thresholds, EnterTwiceCommitsTwiceAndLeavingAfterEnterNothingMore) {
-    VclEdit* box = form().Edit(33);  // key 15
+    SignallingLineEdit* box = form().Edit(33);  // key 15
     typeInto(box, QStringLiteral("0AH"));
     Recorder rec(*fx_);
     QTest::keyClick(box, Qt::Key_Return);
@@ -123,7 +123,7 @@ TEST_F(Thresholds, EnterTwiceCommitsTwiceAndLeavingAfterEnterNothingMore) {
 }
 
 TEST_F(Thresholds, OtherKeyReleasesDoNotCommit) {
-    VclEdit* box = form().Edit(18);
+    SignallingLineEdit* box = form().Edit(18);
     typeInto(box, QStringLiteral("5"));
     Recorder rec(*fx_);
     QTest::keyClick(box, Qt::Key_Left);
@@ -135,7 +135,7 @@ TEST_F(Thresholds, OtherKeyReleasesDoNotCommit) {
 }
 
 TEST_F(Thresholds, EmptyBoxCommitsNothingButClearsThePendingFlag) {
-    VclEdit* box = form().Edit(19);
+    SignallingLineEdit* box = form().Edit(19);
     typeInto(box, QStringLiteral("1"));
     QTest::keyClick(box, Qt::Key_Backspace);
     ASSERT_TRUE(box->text().isEmpty());

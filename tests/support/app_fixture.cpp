@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <thread>
 
-#include "app/startup/report_dispatch.h"
+#include "app/report_dispatch.h"
 #include "kit/link/kit_link.h"
 
 namespace quor::test {

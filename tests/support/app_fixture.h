@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/startup/application.h"
-#include "app/startup/virtual_device_changes.h"
+#include "app/application.h"
+#include "app/virtual_device_changes.h"
 #include "tests/support/scripted_platform.h"
 #include "virtualkit/virtual_kit.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "kit/hid/hid_device.h"
+#include "base/hid_device.h"
 
 namespace quor::virtualkit::test {
 

@@ -2,7 +2,7 @@
 // Applies each kit report, on the GUI thread, to the session state and the three windows.
 #include <memory>
 
-#include "app/session_state.h"
+#include "base/session_state.h"
 
 namespace quor {
 

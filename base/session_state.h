@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kit/hid/hid_device.h"
+#include "base/hid_device.h"
 
 namespace quor {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/startup/application.h"
-#include "app/startup/virtual_device_changes.h"
+#include "app/application.h"
+#include "app/virtual_device_changes.h"
 #include "kit/hid/hidapi_backend.h"
 #include "kit/link/device_monitor.h"
 #include "mainwindow/tform1.h"

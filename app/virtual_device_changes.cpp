@@ -1,4 +1,4 @@
-#include "app/startup/virtual_device_changes.h"
+#include "app/virtual_device_changes.h"
 
 #include <QMetaObject>
 

@@ -6,7 +6,7 @@
 
 namespace quor {
 
-class VclEdit : public QLineEdit {
+class SignallingLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;

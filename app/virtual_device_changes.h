@@ -3,7 +3,7 @@
 // pulling it out removal then nodes-changed, delivered on the GUI thread like the udev ones.
 #include <QObject>
 
-#include "app/platform.h"
+#include "base/platform.h"
 
 namespace quor {
 

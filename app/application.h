@@ -3,8 +3,8 @@
 // start-up order. Tests build it on a virtual kit with scripted platform seams.
 #include <memory>
 
-#include "app/platform.h"
-#include "app/session_state.h"
+#include "base/platform.h"
+#include "base/session_state.h"
 
 namespace quor {
 

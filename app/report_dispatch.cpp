@@ -1,4 +1,4 @@
-#include "app/startup/report_dispatch.h"
+#include "app/report_dispatch.h"
 
 #include <QCheckBox>
 #include <span>

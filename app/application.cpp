@@ -1,6 +1,6 @@
-#include "app/startup/application.h"
+#include "app/application.h"
 
-#include "app/startup/report_dispatch.h"
+#include "app/report_dispatch.h"
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
 #include "display/tform3.h"

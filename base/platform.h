@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "kit/hid/hid_device.h"
+#include "base/hid_device.h"
 
 namespace quor {
 

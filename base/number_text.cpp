@@ -1,4 +1,4 @@
-#include "registers/core/number_text.h"
+#include "base/number_text.h"
 
 namespace quor {
 

@@ -1,10 +1,10 @@
-#include "ui/vcl_edit.h"
+#include "ui/signalling_line_edit.h"
 
 #include <QKeyEvent>
 
 namespace quor {
 
-void VclEdit::keyPressEvent(QKeyEvent* event) {
+void SignallingLineEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool producesCharacter = !event->text().isEmpty() || key == Qt::Key_Return ||
                                    key == Qt::Key_Enter || key == Qt::Key_Backspace;
@@ -14,19 +14,19 @@ void VclEdit::keyPressEvent(QKeyEvent* event) {
     if (producesCharacter && !excluded) Q_EMIT characterKeyPressed();
 }
 
-void VclEdit::keyReleaseEvent(QKeyEvent* event) {
+void SignallingLineEdit::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
     if (event->isAutoRepeat()) return;
     const int key = event->key();
     Q_EMIT keyReleased(key == Qt::Key_Return || key == Qt::Key_Enter ? keyEnter : key);
 }
 
-void VclEdit::focusOutEvent(QFocusEvent* event) {
+void SignallingLineEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     Q_EMIT exited();
 }
 
-void VclEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+void SignallingLineEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QLineEdit::mouseDoubleClickEvent(event);
     if (isEnabled()) Q_EMIT doubleClicked();
 }
