@@ -45,9 +45,9 @@ bool hasCjk(const QString& text) {
 // are shown by behaviours the walk does not reach.
 class TextWalk {
 public:
-    void window(const QWidget& top, const QString& where) {
+    void window(QWidget& top, const QString& where) {
         widget(top, where);
-        for (const QWidget* child : top.findChildren<QWidget*>()) widget(*child, where);
+        for (QWidget* child : top.findChildren<QWidget*>()) widget(*child, where);
     }
 
     void add(const QString& where, const QString& text) {
@@ -59,7 +59,7 @@ public:
     int seen = 0;
 
 private:
-    void widget(const QWidget& w, const QString& window) {
+    void widget(QWidget& w, const QString& window) {
         const QString where = window + QLatin1Char('.') + w.objectName();
         add(where + QStringLiteral(" title"), w.windowTitle());
         add(where + QStringLiteral(" tool tip"), w.toolTip());
@@ -76,10 +76,10 @@ private:
             for (int i = 0; i < c->count(); ++i) add(where + QStringLiteral(" item"), c->itemText(i));
             add(where + QStringLiteral(" placeholder"), c->placeholderText());
         }
-        if (auto* p = qobject_cast<const QCustomPlot*>(&w)) chart(*p, where);
+        if (auto* p = qobject_cast<QCustomPlot*>(&w)) chart(*p, where);
     }
 
-    void chart(const QCustomPlot& plot, const QString& where) {
+    void chart(QCustomPlot& plot, const QString& where) {
         for (const QCPAxisRect* rect : plot.axisRects()) {
             for (const QCPAxis* axis : rect->axes()) {
                 add(where + QStringLiteral(" axis label"), axis->label());
