@@ -35,7 +35,7 @@ QString installLanguage(QApplication& app, const QString& requested) {
     const QString language = chooseLanguage(settings, requested);
 
     for (QTranslator* earlier : app.findChildren<QTranslator*>(QLatin1String(translatorName),
-                                                                Qt::FindDirectChildrenOnly)) {
+                                                               Qt::FindDirectChildrenOnly)) {
         QCoreApplication::removeTranslator(earlier);
         delete earlier;
     }
@@ -56,7 +56,8 @@ QString requestedLanguage(const QStringList& arguments) {
     const QLatin1String option("--lang");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == option && i + 1 < arguments.size()) return arguments[i + 1];
-        if (arguments[i].startsWith(option + QLatin1Char('='))) return arguments[i].mid(option.size() + 1);
+        if (arguments[i].startsWith(option + QLatin1Char('=')))
+            return arguments[i].mid(option.size() + 1);
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 // runs, and in English not one Chinese character left anywhere in the three windows, in the
 // texts that behaviours set later, or in the message boxes.
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <qcustomplot.h>
 #include <set>
 
 #include "app/language.h"
@@ -44,21 +44,22 @@ bool hasCjk(const QString& text) {
 // the charts' titles, axis labels, tick labels and item texts. Hidden widgets count too: they
 // are shown by behaviours the walk does not reach.
 class TextWalk {
-public:
+  public:
     void window(QWidget& top, const QString& where) {
         widget(top, where);
         for (QWidget* child : top.findChildren<QWidget*>()) widget(*child, where);
     }
 
     void add(const QString& where, const QString& text) {
-        if (hasCjk(text)) untranslated.insert(where + QStringLiteral(": \"") + text + QLatin1Char('"'));
+        if (hasCjk(text))
+            untranslated.insert(where + QStringLiteral(": \"") + text + QLatin1Char('"'));
         ++seen;
     }
 
     std::set<QString> untranslated;
     int seen = 0;
 
-private:
+  private:
     void widget(QWidget& w, const QString& window) {
         const QString where = window + QLatin1Char('.') + w.objectName();
         add(where + QStringLiteral(" title"), w.windowTitle());
@@ -73,7 +74,8 @@ private:
             add(where + QStringLiteral(" placeholder"), e->placeholderText());
         }
         if (auto* c = qobject_cast<const QComboBox*>(&w)) {
-            for (int i = 0; i < c->count(); ++i) add(where + QStringLiteral(" item"), c->itemText(i));
+            for (int i = 0; i < c->count(); ++i)
+                add(where + QStringLiteral(" item"), c->itemText(i));
             add(where + QStringLiteral(" placeholder"), c->placeholderText());
         }
         if (auto* p = qobject_cast<QCustomPlot*>(&w)) chart(*p, where);
@@ -102,7 +104,7 @@ private:
 
 // Settings go to a scratch folder, never to the user's own; the translation is taken out again.
 class LanguageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(settingsHome_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_.path());
@@ -119,7 +121,7 @@ protected:
         return settings.value(QLatin1String(languageSettingKey)).toString();
     }
 
-private:
+  private:
     QTemporaryDir settingsHome_;
 };
 
@@ -144,8 +146,8 @@ TEST_F(LanguageTest, ChoiceIsKeptUntilAnotherIsAskedFor) {
     };
     // One row per run of the program, in order.
     const Step runs[] = {
-        {"", "zh", ""},      {"en", "en", "en"}, {"", "en", "en"},  {"fr", "en", "en"},
-        {"zh", "zh", "zh"},  {"", "zh", "zh"},   {"en", "en", "en"}, {"EN", "en", "en"},
+        {"", "zh", ""},     {"en", "en", "en"}, {"", "en", "en"},   {"fr", "en", "en"},
+        {"zh", "zh", "zh"}, {"", "zh", "zh"},   {"en", "en", "en"}, {"EN", "en", "en"},
     };
     for (const Step& run : runs) {
         SCOPED_TRACE(run.requested);
@@ -153,7 +155,8 @@ TEST_F(LanguageTest, ChoiceIsKeptUntilAnotherIsAskedFor) {
                   QString::fromLatin1(run.chosen));
         EXPECT_EQ(keptSetting(), QString::fromLatin1(run.kept));
         const QString shown = QCoreApplication::translate("TForm1", chartHead);
-        EXPECT_EQ(shown == QString::fromUtf8(chartHead), QLatin1String(run.chosen) == "zh") << shown.toStdString();
+        EXPECT_EQ(shown == QString::fromUtf8(chartHead), QLatin1String(run.chosen) == "zh")
+            << shown.toStdString();
     }
 }
 
@@ -166,11 +169,13 @@ TEST_F(LanguageTest, ReadsTheRequestFromTheArguments) {
     for (const Case& c : {
              Case{{program}, QString()},
              Case{{program, QStringLiteral("--lang"), QStringLiteral("en")}, QStringLiteral("en")},
-             Case{{program, QStringLiteral("--virtual-kit"), QStringLiteral("--lang=zh")}, QStringLiteral("zh")},
+             Case{{program, QStringLiteral("--virtual-kit"), QStringLiteral("--lang=zh")},
+                  QStringLiteral("zh")},
              Case{{program, QStringLiteral("--lang")}, QString()},
              Case{{QStringLiteral("--lang"), QStringLiteral("en")}, QString()},  // the program name
          }) {
-        EXPECT_EQ(requestedLanguage(c.arguments), c.requested) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(requestedLanguage(c.arguments), c.requested)
+            << c.arguments.join(' ').toStdString();
     }
 }
 
