@@ -1,6 +1,7 @@
 #include "app/report_dispatch.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <span>
 
 #include "display/key_chart.h"
@@ -38,7 +39,7 @@ public:
     // Edit2..Edit17 are the key name boxes of keys 0..15.
     void setTouchColour(int n, bool touched) override { form1_.keyChart().showKeyTouched(n - 2, touched); }
     void showMessage(const std::string& text) override {
-        form1_.platform().boxes->show(BoxIcon::none, QString::fromStdString(text));
+        form1_.platform().boxes->show(BoxIcon::none, QCoreApplication::translate("TForm1", text.c_str()));
     }
 
 private:

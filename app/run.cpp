@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/virtual_device_changes.h"
 #include "kit/hid/hidapi_backend.h"
 #include "kit/link/device_monitor.h"
@@ -74,6 +75,7 @@ public:
 int runApplication(int argc, char** argv) {
     GuardedApplication qtApp(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quor Touch Tool"));
+    installLanguage(qtApp, requestedLanguage(QApplication::arguments()));  // before any window
     try {
         const Options options = parseOptions(QApplication::arguments());
         RealMessageBoxes boxes;

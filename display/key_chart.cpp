@@ -1,5 +1,6 @@
 #include "display/key_chart.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -69,7 +70,7 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     fixedTicks->setTickStep(10);
     fixedTicks->setScaleStrategy(QCPAxisTickerFixed::ssNone);
     valueAxis->setTicker(fixedTicks);
-    valueAxis->setLabel(QStringLiteral("图值差键按摸触"));
+    valueAxis->setLabel(QCoreApplication::translate("TForm1", "图值差键按摸触"));
     QFont titleFont = valueAxis->labelFont();
     titleFont.setPixelSize(16);
     valueAxis->setLabelFont(titleFont);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
@@ -61,7 +62,7 @@ void TForm3::buildSeries() {
     Chart1->setInteractions({});
     Chart1->plotLayout()->insertRow(0);
     Chart1->plotLayout()->addElement(
-        0, 0, new QCPTextElement(Chart1, QStringLiteral("触摸芯片实时值显示")));
+        0, 0, new QCPTextElement(Chart1, QCoreApplication::translate("TForm3", "触摸芯片实时值显示")));
 
     for (int k = 0; k < 16; ++k) {
         auto* line = new WaveformPlottable(Chart1->xAxis, Chart1->yAxis);

@@ -73,12 +73,12 @@ void TForm3::Button3Click() {
 
     std::string error;
     {
-        FileProgress progress(this, QStringLiteral("正在保存数据..."));
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."));
         error = waveformLog_->save(localPath(saveDialogFileName_), progress.callback());
     }
     if (!error.empty()) {
         platform_.boxes->show(BoxIcon::error,
-                              QStringLiteral("无法写入文件:\n%1\n%2")
+                              QCoreApplication::translate("TForm3", "无法写入文件:\n%1\n%2")
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
     }
 }
@@ -104,7 +104,7 @@ bool TForm3::importFile(const QString& path) {
     std::string error;
     importRunning_ = true;
     {
-        FileProgress progress(this, QStringLiteral("正在导入数据..."));
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."));
         error = importWaveformFile(
             localPath(path), state_.importLastValue,
             [this, &start](const WaveformValues& values) {
@@ -132,7 +132,7 @@ bool TForm3::importFile(const QString& path) {
 
     if (!error.empty()) {
         platform_.boxes->show(BoxIcon::error,
-                              QStringLiteral("无法读取文件:\n%1\n%2")
+                              QCoreApplication::translate("TForm3", "无法读取文件:\n%1\n%2")
                                   .arg(path, QString::fromLocal8Bit(error.c_str())));
         return false;
     }

@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -68,7 +69,7 @@ class EdgeAnchors : public QObject {
 
 void TForm3::buildWidgets() {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Quor Touch实时波形"));
+    setWindowTitle(QCoreApplication::translate("TForm3", "Quor Touch实时波形"));
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
@@ -83,7 +84,7 @@ void TForm3::buildWidgets() {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setAutoFillBackground(true);
 
-    Label1 = new QLabel(QStringLiteral("触摸通道选择"), Panel1);
+    Label1 = new QLabel(QCoreApplication::translate("TForm3", "触摸通道选择"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->adjustSize();
     Label1->move(12, 16);
@@ -97,10 +98,10 @@ void TForm3::buildWidgets() {
     }
 
     const std::array<std::pair<QString, int>, 4> buttons{{
-        {QStringLiteral("清除显示"), 470},
-        {QStringLiteral("暂停显示"), 512},
-        {QStringLiteral("保存数据"), 556},
-        {QStringLiteral("导入数据"), 599},
+        {QCoreApplication::translate("TForm3", "清除显示"), 470},
+        {QCoreApplication::translate("TForm3", "暂停显示"), 512},
+        {QCoreApplication::translate("TForm3", "保存数据"), 556},
+        {QCoreApplication::translate("TForm3", "导入数据"), 599},
     }};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* button = new QPushButton(buttons[i].first, Panel1);

@@ -1,5 +1,6 @@
 #include "display/tuning_actions.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,10 +44,10 @@ TuningActions::~TuningActions() {
 void TuningActions::Button6Click() {
     state_.autoThresholdOn = state_.autoThresholdOn == 0 ? 1 : 0;
     if (state_.autoThresholdOn == 1) {
-        autoThresholdButton_->setText(QString::fromUtf8(setThresholdsText));
+        autoThresholdButton_->setText(QCoreApplication::translate("TForm1", setThresholdsText));
         return;
     }
-    autoThresholdButton_->setText(QString::fromUtf8(autoThresholdText));
+    autoThresholdButton_->setText(QCoreApplication::translate("TForm1", autoThresholdText));
     const int lastKey = state_.chipCode == 2 ? 15 : 7;
     for (int k = 0; k <= lastKey; ++k) {
         keyChart_.drawThresholdMarkers(static_cast<std::uint8_t>(k), state_.keyThreshold(k));

@@ -32,8 +32,8 @@ class TuningActions : public QObject {
     // Run for key k of a key-values report that shows it touched, while the mode is on.
     void updateAutoThreshold(int k);
 
-    static constexpr const char* autoThresholdText = "自动计算触摸门槛值";
-    static constexpr const char* setThresholdsText = "设置触摸门槛值";
+    static constexpr const char* autoThresholdText = QT_TRANSLATE_NOOP("TForm1", "自动计算触摸门槛值");
+    static constexpr const char* setThresholdsText = QT_TRANSLATE_NOOP("TForm1", "设置触摸门槛值");
     static constexpr std::uint8_t calibrationRegister = 0x3A;
     static constexpr std::uint8_t calibrationStart = 0x5A;
     static constexpr int calibrationPulseMs = 10;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -160,11 +161,11 @@ void TForm1::buildWidgets() {
     setFilled(this, buttonFace());
 
     // Legend and row heads above the chart.
-    auto* label2 = makeLabel(this, 2, QStringLiteral("按键差值图"), QRect(8, 23, 89, 18));
+    auto* label2 = makeLabel(this, 2, QCoreApplication::translate("TForm1", "按键差值图"), QRect(8, 23, 89, 18));
     label2->setFont(tahoma(15, true));
-    auto* label3 = makeLabel(this, 3, QStringLiteral("释放值"), QRect(304, 23, 57, 18));
+    auto* label3 = makeLabel(this, 3, QCoreApplication::translate("TForm1", "释放值"), QRect(304, 23, 57, 18));
     label3->setFont(tahoma(15, true));
-    auto* label4 = makeLabel(this, 4, QStringLiteral("按键阀值"), QRect(596, 23, 64, 18));
+    auto* label4 = makeLabel(this, 4, QCoreApplication::translate("TForm1", "按键阀值"), QRect(596, 23, 64, 18));
     label4->setFont(tahoma(15, true));
     labels_[2] = label2;
     labels_[3] = label3;
@@ -173,8 +174,8 @@ void TForm1::buildWidgets() {
     panels_[3] = makeSwatch(this, 3, swatchRed, QRect(679, 27, 73, 8));
 
     const QFont rowHeadFont = tahoma(11, true);
-    for (const auto& [n, text, top] : {std::tuple{23, QStringLiteral("最大值"), 54},
-                                       std::tuple{24, QStringLiteral("实时值"), 82}}) {
+    for (const auto& [n, text, top] : {std::tuple{23, QCoreApplication::translate("TForm1", "最大值"), 54},
+                                       std::tuple{24, QCoreApplication::translate("TForm1", "实时值"), 82}}) {
         QLabel* head = makeLabel(this, n, text, 8, top);
         head->setFont(rowHeadFont);
         head->adjustSize();
@@ -203,7 +204,7 @@ void TForm1::buildWidgets() {
     QGroupBox* group1 = makeGroup(this, 1, QRect(rightColumnLeft, 107, rightColumnWidth, 150));
     group1->setFont(tahoma(15));
     groupBoxes_[1] = group1;
-    labels_[17] = makeLabel(group1, 17, QStringLiteral("芯片型号"), 7, 16);
+    labels_[17] = makeLabel(group1, 17, QCoreApplication::translate("TForm1", "芯片型号"), 7, 16);
     ComboBox1 = new QComboBox(group1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(68, 10, 114, 26);
@@ -218,17 +219,17 @@ void TForm1::buildWidgets() {
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setPlaceholderText(QStringLiteral("QuorK3A"));
     setBoxBackground(ComboBox1, buttonFace());
-    labels_[18] = makeLabel(group1, 18, QStringLiteral("工作电压"), 7, 50);
+    labels_[18] = makeLabel(group1, 18, QCoreApplication::translate("TForm1", "工作电压"), 7, 50);
     ComboBox2 = new QComboBox(group1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(68, 45, 114, 26);
-    ComboBox2->addItems({QStringLiteral("5V"), QStringLiteral("3.3V"), QStringLiteral("外部电压")});
+    ComboBox2->addItems({QStringLiteral("5V"), QStringLiteral("3.3V"), QCoreApplication::translate("TForm1", "外部电压")});
     ComboBox2->setCurrentIndex(0);
     setBoxBackground(ComboBox2, buttonFace());
-    labels_[19] = makeLabel(group1, 19, QStringLiteral("器件地址"), 7, 82);
+    labels_[19] = makeLabel(group1, 19, QCoreApplication::translate("TForm1", "器件地址"), 7, 82);
     checkBoxes_[1] = makeCheckBox(group1, 1, QStringLiteral("56H"), QRect(71, 82, 50, 17));
     checkBoxes_[2] = makeCheckBox(group1, 2, QStringLiteral("57H"), QRect(133, 82, 49, 17));
-    QLabel* label20 = makeLabel(group1, 20, QStringLiteral("全局灵敏度"), 7, 118);
+    QLabel* label20 = makeLabel(group1, 20, QCoreApplication::translate("TForm1", "全局灵敏度"), 7, 118);
     label20->setFont(tahoma(15, true));
     label20->adjustSize();
     labels_[20] = label20;
@@ -238,7 +239,7 @@ void TForm1::buildWidgets() {
     BitBtn2 =
         makeButton(group1, QStringLiteral("BitBtn2"), QStringLiteral("-"), QRect(154, 113, 25, 25));
 
-    buttons_[6] = makeButton(this, QStringLiteral("Button6"), QStringLiteral("自动计算触摸门槛值"),
+    buttons_[6] = makeButton(this, QStringLiteral("Button6"), QCoreApplication::translate("TForm1", "自动计算触摸门槛值"),
                              QRect(rightColumnLeft, 258, rightColumnWidth, 35));
     buttons_[6]->setFont(tahoma(15));
 
@@ -246,7 +247,7 @@ void TForm1::buildWidgets() {
     QGroupBox* group2 = makeGroup(this, 2, QRect(rightColumnLeft, 293, rightColumnWidth, 118));
     group2->setFont(tahoma(15));
     groupBoxes_[2] = group2;
-    labels_[21] = makeLabel(group2, 21, QStringLiteral("工作频率"), 7, 4);
+    labels_[21] = makeLabel(group2, 21, QCoreApplication::translate("TForm1", "工作频率"), 7, 4);
     for (const auto& [n, text, top] :
          {std::tuple{3, QStringLiteral("1.5MHz"), 4}, std::tuple{4, QStringLiteral("1MHz"), 27},
           std::tuple{5, QStringLiteral("500KHz"), 50}, std::tuple{6, QStringLiteral("250KHz"), 73},
@@ -258,17 +259,17 @@ void TForm1::buildWidgets() {
     QGroupBox* group3 = makeGroup(this, 3, QRect(rightColumnLeft, 416, rightColumnWidth, 81));
     group3->setFont(tahoma(15));
     groupBoxes_[3] = group3;
-    QLabel* label22 = makeLabel(group3, 22, QStringLiteral("按键模式"), 7, 9);
+    QLabel* label22 = makeLabel(group3, 22, QCoreApplication::translate("TForm1", "按键模式"), 7, 9);
     label22->setFont(tahoma(15, true));
     label22->adjustSize();
     labels_[22] = label22;
     checkBoxes_[8] =
-        makeCheckBox(group3, 8, QStringLiteral("单键模式"), QRect(32, 33, 97, checkBoxHeight));
+        makeCheckBox(group3, 8, QCoreApplication::translate("TForm1", "单键模式"), QRect(32, 33, 97, checkBoxHeight));
     checkBoxes_[11] =
-        makeCheckBox(group3, 11, QStringLiteral("多键模式"), QRect(32, 57, 97, checkBoxHeight));
+        makeCheckBox(group3, 11, QCoreApplication::translate("TForm1", "多键模式"), QRect(32, 57, 97, checkBoxHeight));
 
     // Name boxes sit on the window itself, between the chart and the threshold group.
-    labels_[45] = makeLabel(this, 45, QStringLiteral("自定义名"), 8, 511);
+    labels_[45] = makeLabel(this, 45, QCoreApplication::translate("TForm1", "自定义名"), 8, 511);
     for (std::size_t k = 0; k < 16; ++k) {
         const int n = 2 + static_cast<int>(k);
         edits_[static_cast<std::size_t>(n)] =
@@ -278,8 +279,8 @@ void TForm1::buildWidgets() {
     // Thresholds and touch enables.
     QGroupBox* group4 = makeGroup(this, 4, QRect(0, 535, 913, 66));
     groupBoxes_[4] = group4;
-    labels_[46] = makeLabel(group4, 46, QStringLiteral("阀值设定"), 8, 10);
-    labels_[47] = makeLabel(group4, 47, QStringLiteral("TP使能"), 8, 37);
+    labels_[46] = makeLabel(group4, 46, QCoreApplication::translate("TForm1", "阀值设定"), 8, 10);
+    labels_[47] = makeLabel(group4, 47, QCoreApplication::translate("TForm1", "TP使能"), 8, 37);
     for (std::size_t k = 0; k < 16; ++k) {
         const int key = static_cast<int>(k);
         edits_[18 + k] = makeEdit(group4, 18 + key, QString(),
@@ -291,9 +292,9 @@ void TForm1::buildWidgets() {
     // GPIO panel: pins start as touch pads, so nothing in it can be used yet.
     QGroupBox* group5 = makeGroup(this, 5, QRect(0, 601, 913, 88));
     groupBoxes_[5] = group5;
-    labels_[48] = makeLabel(group5, 48, QStringLiteral("GPIO使能"), 8, 11);
-    labels_[49] = makeLabel(group5, 49, QStringLiteral("输入/输出"), 8, 37);
-    labels_[1] = makeLabel(group5, 1, QStringLiteral("GPIO状态"), 8, 63);
+    labels_[48] = makeLabel(group5, 48, QCoreApplication::translate("TForm1", "GPIO使能"), 8, 11);
+    labels_[49] = makeLabel(group5, 49, QCoreApplication::translate("TForm1", "输入/输出"), 8, 37);
+    labels_[1] = makeLabel(group5, 1, QCoreApplication::translate("TForm1", "GPIO状态"), 8, 63);
     for (std::size_t k = 0; k < 16; ++k) {
         const int pin = static_cast<int>(k);
         QCheckBox* gpio = makeCheckBox(group5, 28 + pin, QString(),
@@ -319,13 +320,13 @@ void TForm1::buildWidgets() {
 
     // Action buttons; created after the value labels so they stay on top where they overlap.
     for (const auto& [n, text, rect] :
-         {std::tuple{7, QStringLiteral("触摸按键校正"), QRect(965, 14, 99, 37)},
-          std::tuple{3, QStringLiteral("查看实时值"), QRect(965, 59, 99, 37)},
-          std::tuple{1, QStringLiteral("配置寄存器"), QRect(972, 515, 99, 37)},
-          std::tuple{4, QStringLiteral("导入项目文件"), QRect(972, 559, 99, 37)},
-          std::tuple{5, QStringLiteral("生成程序文件"), QRect(972, 605, 99, 38)},
-          std::tuple{8, QStringLiteral("PAD寄生电容"), QRect(972, 650, 99, 38)},
-          std::tuple{2, QStringLiteral("保存项目配置"), QRect(905, 503, 61, 37)}})
+         {std::tuple{7, QCoreApplication::translate("TForm1", "触摸按键校正"), QRect(965, 14, 99, 37)},
+          std::tuple{3, QCoreApplication::translate("TForm1", "查看实时值"), QRect(965, 59, 99, 37)},
+          std::tuple{1, QCoreApplication::translate("TForm1", "配置寄存器"), QRect(972, 515, 99, 37)},
+          std::tuple{4, QCoreApplication::translate("TForm1", "导入项目文件"), QRect(972, 559, 99, 37)},
+          std::tuple{5, QCoreApplication::translate("TForm1", "生成程序文件"), QRect(972, 605, 99, 38)},
+          std::tuple{8, QCoreApplication::translate("TForm1", "PAD寄生电容"), QRect(972, 650, 99, 38)},
+          std::tuple{2, QCoreApplication::translate("TForm1", "保存项目配置"), QRect(905, 503, 61, 37)}})
         buttons_[static_cast<std::size_t>(n)] = makeButton(this, formName("Button", n), text, rect);
     buttons_[7]->hide();
     buttons_[2]->hide();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ void FileActions::writeOutput(const std::vector<std::string>& lines) {
         return;
     }
     platform_.boxes->show(BoxIcon::error,
-                          QStringLiteral("无法写入文件:\n%1\n%2")
+                          QCoreApplication::translate("TForm1", "无法写入文件:\n%1\n%2")
                               .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
 }
 
@@ -164,7 +165,7 @@ bool FileActions::readInput(const QString& path, std::vector<std::string>& lines
     QString reason;
     QByteArray bytes;
     if (QFileInfo(path).isDir()) {
-        reason = QStringLiteral("这是一个文件夹");
+        reason = QCoreApplication::translate("TForm1", "这是一个文件夹");
     } else if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
     } else {
@@ -173,7 +174,7 @@ bool FileActions::readInput(const QString& path, std::vector<std::string>& lines
     }
     if (!reason.isEmpty()) {
         platform_.boxes->show(BoxIcon::error,
-                              QStringLiteral("无法读取文件:\n%1\n%2").arg(path, reason));
+                              QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
         return false;
     }
     lines = registers::splitLines(

@@ -20,9 +20,14 @@ inline constexpr std::uint8_t touchMask = 0x58;
 inline constexpr std::uint8_t padCapacitance = 0xB6;
 }  // namespace report
 
+// The box that shows these translates them in the main window's context; the macro only marks
+// them for the translation tools (the same definition as Qt's, so either may come first).
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(scope, x) x
+#endif
 namespace decodertext {
-inline const char* const selectMatchingChip = "请选择合适的触摸芯片!";
-inline const char* const looseConnection = "触摸芯片连接线松动!";
+inline const char* const selectMatchingChip = QT_TRANSLATE_NOOP("TForm1", "请选择合适的触摸芯片!");
+inline const char* const looseConnection = QT_TRANSLATE_NOOP("TForm1", "触摸芯片连接线松动!");
 }  // namespace decodertext
 
 class DecoderSink {
