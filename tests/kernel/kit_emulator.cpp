@@ -57,6 +57,7 @@ struct Kit {
     long streamNext = 0;  // sequence number of the next streamed report
     double streamRate = 1000.0;
     timespec nextDue{};
+    timespec streamStart{};
     long frames = 0;
     long faults = 0;
     long readbacks = 0;
@@ -237,10 +238,11 @@ timespec now() {
     return t;
 }
 
-long msUntil(const timespec& due) {
+timespec timeUntil(const timespec& due) {
     const timespec t = now();
-    const long ms = (due.tv_sec - t.tv_sec) * 1000 + (due.tv_nsec - t.tv_nsec) / 1000000;
-    return ms < 0 ? 0 : ms;
+    long long ns = (static_cast<long long>(due.tv_sec) - t.tv_sec) * 1000000000LL + (due.tv_nsec - t.tv_nsec);
+    if (ns < 0) ns = 0;
+    return {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
 }
 
 void advance(timespec& t, long ns) {
@@ -267,6 +269,7 @@ bool onControlLine(Kit& kit, const std::string& line) {
         kit.streamNext = 0;
         kit.streamRate = rate > 0 ? rate : 1000.0;
         kit.nextDue = now();
+        kit.streamStart = kit.nextDue;
         std::printf("KIT streaming %ld %s reports at %.0f/s\n", count, kit.waveformMode ? "waveform" : "key-value",
                     kit.streamRate);
     } else if (std::sscanf(line.c_str(), "%31s %31s", word, arg) >= 1) {
@@ -317,8 +320,10 @@ int main(int argc, char** argv) {
     bool running = true;
     while (running) {
         pollfd fds[2] = {{kit.uhid, POLLIN, 0}, {ctl, POLLIN, 0}};
-        const int timeout = kit.streamLeft > 0 ? static_cast<int>(msUntil(kit.nextDue)) : -1;
-        if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+        // Sleeps until the next report is due (to the nanosecond: no spinning) or input comes.
+        timespec wait{};
+        if (kit.streamLeft > 0) wait = timeUntil(kit.nextDue);
+        if (ppoll(fds, 2, kit.streamLeft > 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) onUhidEvent(kit);
         if (fds[1].revents & POLLIN) {
             char buf[256];
@@ -329,13 +334,22 @@ int main(int argc, char** argv) {
                 pending.erase(0, nl + 1);
             }
         }
-        // Reports due now go out at once; a late start never bunches more than a few together.
-        while (kit.streamLeft > 0 && due(kit.nextDue)) {
+        // One report per due period. A late report is made up for, but a backlog of more than
+        // a few periods (this process held up in a slow VM) is given up: the schedule slides,
+        // the count stays exact, and the kernel never sees a burst a real kit could not send.
+        if (kit.streamLeft > 0 && due(kit.nextDue)) {
             sendStreamed(kit);
             --kit.streamLeft;
-            advance(kit.nextDue, static_cast<long>(1e9 / kit.streamRate));
+            const long period = static_cast<long>(1e9 / kit.streamRate);
+            advance(kit.nextDue, period);
+            timespec slideAfter = kit.nextDue;
+            advance(slideAfter, 8 * period);
+            if (due(slideAfter)) kit.nextDue = now();
             if (kit.streamLeft == 0) {
-                std::printf("KIT stream done\n");
+                const timespec end = now();
+                const long ms = (end.tv_sec - kit.streamStart.tv_sec) * 1000 +
+                                (end.tv_nsec - kit.streamStart.tv_nsec) / 1000000;
+                std::printf("KIT stream done in %ld ms\n", ms);
                 std::fflush(stdout);
             }
         }
