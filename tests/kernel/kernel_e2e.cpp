@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -71,13 +73,27 @@ bool hidrawPresent() {
     return false;
 }
 
+// Several kits: takes the one with the serial number asked for, as the user would in the dialog.
+class PickSerial : public quor::KitChooser {
+public:
+    std::size_t choose(const std::vector<std::string>& serials) override {
+        asked.push_back(serials);
+        for (std::size_t i = 0; i < serials.size(); ++i)
+            if (serials[i] == wanted) return i;
+        return serials.size();
+    }
+    std::string wanted = "QK-0002";
+    std::vector<std::vector<std::string>> asked;
+};
+
 struct Run {
     quor::test::ScriptedBoxes boxes;
     quor::test::ScriptedDialogs dialogs;
     quor::RealPause pause;
     quor::hid::HidapiBackend hid;
     quor::UdevDeviceMonitor monitor;
-    quor::Platform platform{&hid, &boxes, &dialogs, &pause, &monitor};
+    PickSerial chooser;
+    quor::Platform platform{&hid, &boxes, &dialogs, &pause, &monitor, &chooser};
     std::unique_ptr<quor::Application> app;
 
     quor::TForm1& form1() { return app->form1(); }
@@ -241,6 +257,28 @@ void longLogLines(Run& run) {
     check(log.lineCount() > 0 && log.line(0).size() == 2u * 129, "128-byte reports: log lines carry all 129 bytes");
 }
 
+// A second kit plugged in beside the first: the user is asked, the chosen kit is opened.
+void severalKits(Run& run) {
+    run.form1().Edit(18)->setText(QString());
+    check(std::system("kit_emulator --control /tmp/kit2-control --serial QK-0002 --threshold-base 0x30 &") == 0,
+          "a second kit emulator started");
+    check(settleUntil([&] { return run.connected() && run.edit(18) == "30H"; }),
+          "a second kit: connected to the one chosen (QK-0002), its readback decoded");
+    std::vector<std::string> asked = run.chooser.asked.empty() ? std::vector<std::string>{} : run.chooser.asked.back();
+    std::sort(asked.begin(), asked.end());
+    check(asked == std::vector<std::string>{"QK-0001", "QK-0002"}, "the choice offered both serial numbers");
+    QLineEdit* box = run.form1().Edit(21);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("0EH"));
+    QTest::keyClick(box, Qt::Key_Return);
+    check(settleUntil([&] { return box->text() == "0EH"; }), "the chosen kit echoes a threshold written to it");
+    const int fd = ::open("/tmp/kit2-control", O_WRONLY | O_CLOEXEC);
+    check(fd >= 0 && ::write(fd, "quit\n", 5) == 5, "the second kit told to quit");
+    if (fd >= 0) ::close(fd);
+    check(settleUntil([&] { return run.unconnected(); }), "the chosen kit unplugged: unconnected");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +293,7 @@ int main(int argc, char** argv) {
         otherDescriptor(run, "numbered", 65);
         otherDescriptor(run, "long", 129);
         longLogLines(run);
+        severalKits(run);
         run.app.reset();
         check(true, "the program exits cleanly");
     }

@@ -6,6 +6,8 @@
 // its echo; 0x57 and 0x5A switch the stream between waveform samples and key values. Streams,
 // unplugging, plugging and the descriptor are cued by lines written to a control FIFO:
 //
+// Options: --control FIFO, --serial SN, --descriptor plain|numbered|long, --threshold-base N.
+//
 //   stream N RATE        N reports of the current kind at RATE per second, sequence in bytes 2, 3
 //   unplug | plug        destroy or re-create the device
 //   descriptor plain|numbered|long   re-create the device with another report descriptor
@@ -187,7 +189,7 @@ void onFrame(Kit& kit, const std::uint8_t* data, std::size_t size) {
         }
         case 0xAA: {
             kit.registers[data[7]] = data[8];
-            std::printf("KIT write register 0x%02X = 0x%02X\n", data[7], data[8]);
+            std::printf("KIT %s write register 0x%02X = 0x%02X\n", kit.serial.c_str(), data[7], data[8]);
             std::fflush(stdout);
             std::vector<std::uint8_t> echo(129, 0);
             echo[4] = 0xAA;
@@ -223,9 +225,9 @@ void onUhidEvent(Kit& kit) {
     }
 }
 
-void resetRegisters(Kit& kit) {
-    // Power-on values with recognisable thresholds: key k = 0x0A + k.
-    for (int k = 0; k < 16; ++k) kit.registers[k] = static_cast<std::uint8_t>(0x0A + k);
+void resetRegisters(Kit& kit, int thresholdBase) {
+    // Power-on values with recognisable thresholds: key k = base + k.
+    for (int k = 0; k < 16; ++k) kit.registers[k] = static_cast<std::uint8_t>(thresholdBase + k);
     kit.registers[0x20] = 0x03;  // sensitivity
     kit.registers[0x21] = 0x11;  // work mode
     kit.registers[0x22] = 0x20;
@@ -292,17 +294,19 @@ bool onControlLine(Kit& kit, const std::string& line) {
 
 int main(int argc, char** argv) {
     Kit kit;
+    int thresholdBase = 0x0A;
     const char* control = "/tmp/kit-control";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--control") control = argv[i + 1];
         if (option == "--serial") kit.serial = argv[i + 1];
+        if (option == "--threshold-base") thresholdBase = static_cast<int>(std::strtol(argv[i + 1], nullptr, 0));
         if (option == "--descriptor") {
             const std::string a = argv[i + 1];
             kit.layout = a == "numbered" ? Layout::numbered : a == "long" ? Layout::longInput : Layout::plain;
         }
     }
-    resetRegisters(kit);
+    resetRegisters(kit, thresholdBase);
     kit.uhid = open("/dev/uhid", O_RDWR | O_CLOEXEC);
     if (kit.uhid < 0) {
         std::printf("KIT-FAIL cannot open /dev/uhid: %s\n", std::strerror(errno));
