@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/dropped_reports_status.h"
 #include "app/report_dispatch.h"
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
@@ -28,12 +29,15 @@ Application::Application(Platform& platform) : platform_(platform) {
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
+    droppedStatus_ = std::make_unique<DroppedReportsStatus>(*form1_);
+    link_->setDroppedReportsSink([this](std::uint64_t dropped) { droppedStatus_->show(dropped); });
     link_->setDecodingEnabled(true);
 }
 
 Application::~Application() {
     // The reader goes first: no report may reach a window being destroyed.
     link_->shutdown();
+    link_->setDroppedReportsSink({});
     fileActions_.reset();
     chartMouse_.reset();
     tuningActions_.reset();

@@ -17,6 +17,7 @@ class FileActions;
 class WaveformWindowToggle;
 class TuningActions;
 class ChartMouse;
+class DroppedReportsStatus;
 
 class Application {
 public:
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<WaveformWindowToggle> waveformToggle_;
     std::unique_ptr<TuningActions> tuningActions_;
     std::unique_ptr<ChartMouse> chartMouse_;
+    std::unique_ptr<DroppedReportsStatus> droppedStatus_;
 };
 
 // The process: parses the few options the program has, picks the real or the virtual kit, runs

@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 #include <exception>
 #include <memory>
 
 #include "app/application.h"
 #include "app/language.h"
+#include "app/remembered_kit_choice.h"
 #include "app/virtual_device_changes.h"
 #include "kit/hid/hidapi_backend.h"
 #include "kit/link/device_monitor.h"
 #include "mainwindow/tform1.h"
+#include "ui/kit_chooser_dialog.h"
 #include "ui/real_platform.h"
 #include "virtualkit/virtual_kit.h"
 
@@ -94,7 +97,10 @@ int runApplication(int argc, char** argv) {
             hidBackend = std::make_unique<hid::HidapiBackend>();
             deviceChanges = std::make_unique<UdevDeviceMonitor>();
         }
-        Platform platform{hidBackend.get(), &boxes, &dialogs, &pause, deviceChanges.get()};
+        KitChooserDialog chooserDialog;
+        QSettings settings(QStringLiteral("Quor"), QStringLiteral("Quor Touch Tool"));
+        RememberedKitChoice kitChoice(chooserDialog, settings);
+        Platform platform{hidBackend.get(), &boxes, &dialogs, &pause, deviceChanges.get(), &kitChoice};
         Application app(platform);
         app.form1().show();
         QApplication::exec();

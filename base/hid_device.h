@@ -3,19 +3,25 @@
 // (hidraw) backend for real boards and the virtual kit. Later sources (replay, uhid) plug in here.
 //
 // Byte conventions, whatever the backend: byte 0 of every report is the report id (0 for the
-// kit's unnumbered reports), reads deliver the kit's declared input length including byte 0,
-// writes take the full 65-byte output report including byte 0.
+// kit's unnumbered reports), reads deliver the kit's declared input length including byte 0
+// (which may be longer than 65 bytes), writes take the full 65-byte output report including
+// byte 0, which the sender sets to outputReportId().
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quor::hid {
 
 struct Attributes {
+    Attributes() = default;
+    Attributes(std::uint16_t vendor, std::uint16_t product, std::string serial = {})
+        : vendorId(vendor), productId(product), serialNumber(std::move(serial)) {}
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
+    std::string serialNumber;  // UTF-8; empty when the device has none
 };
 
 // Result of HidDevice::read beyond a positive byte count.
@@ -40,6 +46,9 @@ public:
     // Returns the number of bytes stored (> 0), or a ReadStatus. Waits at most timeoutMs
     // (negative: until a report arrives or the device is closed or gone).
     virtual int read(std::uint8_t* buf, std::size_t capacity, int timeoutMs) = 0;
+    // The report id the device's output report carries (its descriptor's Report ID), 0 for a
+    // device that does not number its reports.
+    virtual std::uint8_t outputReportId() { return 0; }
     // Writes one output report (byte 0 = report id). Returns bytes written or -1.
     virtual int write(const std::uint8_t* buf, std::size_t length) = 0;
     // Releases the device. A read blocked in another thread returns readDeviceGone promptly.

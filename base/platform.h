@@ -3,7 +3,10 @@
 // file dialogs, the GUI thread's millisecond pause and device-change notifications. The
 // application installs the real ones; tests install scripted stand-ins (tests/support).
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/hid_device.h"
 
@@ -46,12 +49,23 @@ public:
     virtual std::uintptr_t start(std::function<void(int event)> deliver) = 0;
 };
 
+// More than one kit present: which one to open.
+class KitChooser {
+public:
+    virtual ~KitChooser() = default;
+    // serials: the kits' serial numbers in interface order (two or more; a kit without one gives
+    // ""). Returns the index of the kit to open; an index out of range means the first.
+    virtual std::size_t choose(const std::vector<std::string>& serials) = 0;
+};
+
 struct Platform {
     hid::HidBackend* hid = nullptr;
     MessageBoxes* boxes = nullptr;
     FileDialogs* dialogs = nullptr;
     Pause* pause = nullptr;
     DeviceChangeSource* deviceChanges = nullptr;
+    // Asked only when several kits are present; without one the first kit is opened.
+    KitChooser* kitChooser = nullptr;
 };
 
 } // namespace quor

@@ -2,8 +2,10 @@
 // The one process-wide record of settings, register images, live per-key tables, interaction
 // flags and link state. Plain fields, no setters: whoever changes a field that mirrors a chip
 // register also sends the write. Only the GUI thread touches it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/hid_device.h"
 
@@ -41,6 +43,44 @@ inline constexpr int sensitivitySlot(std::uint8_t chipCode) {
     return isR5Chip(chipCode) ? slot::reg21 : slot::reg20;
 }
 
+// The report the reader handed over last, as long as the kit declares its input reports (byte 0 =
+// report id). Never shorter than 65 bytes, so the decoder's fixed fields (bytes 0..60) always
+// exist; a kit declaring longer reports gets a longer buffer, so its checksum byte and its log
+// lines are whole. Reads as the 65-byte form where a window keeps a copy of the decoder's fields.
+class ReportBuffer {
+public:
+    static constexpr std::size_t minimumSize = 65;
+    ReportBuffer() : bytes_(minimumSize, 0) {}
+    ReportBuffer& operator=(const std::array<std::uint8_t, minimumSize>& head) {
+        std::copy(head.begin(), head.end(), bytes_.begin());
+        return *this;
+    }
+    // Grows or shrinks to the declared length (never below 65); new bytes are zero.
+    void resize(std::size_t declaredLength) { bytes_.resize(std::max(declaredLength, minimumSize), 0); }
+    std::size_t size() const { return bytes_.size(); }
+    std::uint8_t* data() { return bytes_.data(); }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+    std::uint8_t& at(std::size_t i) { return bytes_.at(i); }
+    std::uint8_t at(std::size_t i) const { return bytes_.at(i); }
+    auto begin() { return bytes_.begin(); }
+    auto end() { return bytes_.end(); }
+    auto begin() const { return bytes_.begin(); }
+    auto end() const { return bytes_.end(); }
+    bool operator==(const ReportBuffer&) const = default;
+    void fill(std::uint8_t value) { std::fill(bytes_.begin(), bytes_.end(), value); }
+    // The first 65 bytes: the part every decoder field lies in.
+    operator std::array<std::uint8_t, minimumSize>() const {
+        std::array<std::uint8_t, minimumSize> head{};
+        std::copy_n(bytes_.begin(), minimumSize, head.begin());
+        return head;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
 // Fields start at zero; the main window's start-up gives them their working values (chip code 1,
 // eight keys, address 0xAC, supply 5, sensitivity 2, MCON 0x11, key 8..15 disabled, ...).
 struct SessionState {
@@ -55,7 +95,7 @@ struct SessionState {
     std::uint8_t deviceNodesChanged = 0;
     std::uint8_t deviceRemoved = 0;
     std::array<std::uint8_t, 65> commandBuffer{};
-    std::array<std::uint8_t, 65> reportBuffer{};
+    ReportBuffer reportBuffer;
 
     // Chip selection and chip settings
     std::uint8_t chipCode = 0;

@@ -77,7 +77,8 @@ struct VirtualKit::Core {
     }
 
     bool anyReceiver() const;
-    void deliver(const std::vector<Report>& reports);
+    // stampId: byte 0 becomes the kit's report id (reports the chip made, not injected ones).
+    void deliver(const std::vector<Report>& reports, bool stampId = true);
     void catchUp();
     // When the next stream report falls due, on the steady clock that waits use.
     std::optional<Clock::time_point> nextDueForWaits() const {
@@ -121,7 +122,7 @@ class VirtualDevice : public hid::HidDevice {
     bool attributes(hid::Attributes& out) override {
         std::lock_guard lock(core_->mutex);
         if (!usable() || core_->attributeFails.count(slot_)) return false;
-        out = isKit_ ? hid::Attributes{kitVendorId, kitProductId} : otherIds();
+        out = isKit_ ? hid::Attributes{kitVendorId, kitProductId, core_->options.serialNumber} : otherIds();
         return true;
     }
 
@@ -162,6 +163,8 @@ class VirtualDevice : public hid::HidDevice {
         }
     }
 
+    std::uint8_t outputReportId() override { return isKit_ ? core_->options.reportId : 0; }
+
     int write(const std::uint8_t* buf, std::size_t length) override {
         std::unique_lock lock(core_->mutex);
         if (!usable() || forReading_ || buf == nullptr) return -1;
@@ -171,8 +174,11 @@ class VirtualDevice : public hid::HidDevice {
         std::memcpy(frame.data(), buf, frameLength);
         core_->frames.push_back(frame);
         core_->catchUp();
+        // A numbered kit hears only its own report id; the chip sees the frame as unnumbered.
+        Frame heard = frame;
+        if (core_->options.reportId != 0) heard[0] = frame[0] == core_->options.reportId ? 0 : 0xFF;
         std::vector<Report> answers;
-        core_->chip.handleFrame(buf, length, answers);
+        core_->chip.handleFrame(heard.data(), length, answers);
         core_->deliver(answers);
         core_->changed.notify_all();
         return static_cast<int>(frameLength);
@@ -222,11 +228,14 @@ bool VirtualKit::Core::anyReceiver() const {
                        [](const VirtualDevice* d) { return d->receives(); });
 }
 
-void VirtualKit::Core::deliver(const std::vector<Report>& reports) {
+void VirtualKit::Core::deliver(const std::vector<Report>& reports, bool stampId) {
     if (reports.empty()) return;
     for (VirtualDevice* device : devices) {
         if (!device->receives()) continue;
-        for (const Report& report : reports) device->push(report);
+        for (Report report : reports) {
+            if (stampId && !report.empty()) report[0] = options.reportId;
+            device->push(report);
+        }
     }
     changed.notify_all();
 }
@@ -425,7 +434,7 @@ void VirtualKit::injectReport(std::vector<std::uint8_t> bytes) {
     if (bytes.empty()) return;
     std::lock_guard lock(core_->mutex);
     core_->catchUp();
-    core_->deliver({std::move(bytes)});
+    core_->deliver({std::move(bytes)}, false);
 }
 
 void VirtualKit::setChipCode(std::uint8_t chipCode) {

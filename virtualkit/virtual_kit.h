@@ -46,6 +46,11 @@ class VirtualKit : public hid::HidBackend {
         double reportsPerSecond = 100.0;
         // The kit's declared input report length (8..1024), report id byte included.
         std::uint16_t inputReportLength = 65;
+        // Report id of the kit's numbered reports; 0: unnumbered. A numbered kit takes only
+        // frames that carry its id in byte 0 and sends its id in byte 0 of every report.
+        std::uint8_t reportId = 0;
+        // The kit's serial number.
+        std::string serialNumber;
         std::size_t queueCapacity = 256;
         std::uint32_t seed = 1;
         // Time source of the stream; empty means the steady clock. Tests can drive a fake one.

@@ -9,7 +9,7 @@
 namespace quor {
 namespace {
 
-using Buffer = std::array<std::uint8_t, 65>;
+using Buffer = ReportBuffer;
 
 std::uint16_t word(const Buffer& b, int n) {
     return static_cast<std::uint16_t>(256 * b[static_cast<std::size_t>(n)] + b[static_cast<std::size_t>(n + 1)]);

@@ -5,7 +5,8 @@ namespace {
 
 void fillHeader(SessionState& s, std::uint8_t length, std::uint8_t code) {
     auto& b = s.commandBuffer;
-    b[0] = 0x00;
+    // 0 for the kit's unnumbered reports; a kit that numbers them expects its own id.
+    b[0] = s.writeHandle ? s.writeHandle->outputReportId() : 0x00;
     b[1] = frameMarker;
     b[2] = length;
     b[3] = s.chipCode;

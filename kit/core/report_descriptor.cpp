@@ -83,4 +83,31 @@ bool descriptorUsesReportIds(const std::uint8_t* bytes, std::size_t size) {
     return false;
 }
 
+std::uint8_t outputReportIdFromDescriptor(const std::uint8_t* bytes, std::size_t size) {
+    std::uint32_t reportId = 0;
+    std::vector<std::uint32_t> stack;
+    std::size_t i = 0;
+    while (i < size) {
+        const std::uint8_t prefix = bytes[i];
+        if (prefix == 0xFE) {
+            if (i + 1 >= size) return 0;
+            i += 3 + bytes[i + 1];
+            continue;
+        }
+        const std::size_t dataSize = (prefix & 0x03) == 3 ? 4 : (prefix & 0x03);
+        if (i + 1 + dataSize > size) return 0;
+        const std::uint32_t data = unsignedData(bytes + i + 1, dataSize);
+        if (prefix >> 2 == 0x24) return static_cast<std::uint8_t>(reportId);  // Main: Output
+        if ((prefix & 0xFC) == 0x84) reportId = data;                         // Global: Report ID
+        if ((prefix & 0xFC) == 0xA4) stack.push_back(reportId);               // Global: Push
+        if ((prefix & 0xFC) == 0xB4) {                                        // Global: Pop
+            if (stack.empty()) return 0;
+            reportId = stack.back();
+            stack.pop_back();
+        }
+        i += 1 + dataSize;
+    }
+    return 0;
+}
+
 } // namespace quor

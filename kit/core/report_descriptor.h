@@ -16,4 +16,10 @@ std::optional<std::uint16_t> inputReportLengthFromDescriptor(const std::uint8_t*
 // read from the device is the id itself rather than an implied 0.
 bool descriptorUsesReportIds(const std::uint8_t* bytes, std::size_t size);
 
+// The report id of the first output report the descriptor declares: what byte 0 of every output
+// report written to the device must be. 0 when the descriptor does not number its reports, has
+// no output report or is malformed.
+std::uint8_t outputReportIdFromDescriptor(const std::uint8_t* bytes, std::size_t size);
+
 } // namespace quor
+

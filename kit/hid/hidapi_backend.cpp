@@ -27,12 +27,36 @@ std::vector<std::uint8_t> readDescriptor(const std::string& devicePath) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string utf8(const wchar_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) {
+        const auto c = static_cast<std::uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 class HidapiDevice : public HidDevice {
 public:
     HidapiDevice(hid_device* handle, std::string path, Attributes ids)
         : handle_(handle), path_(std::move(path)), ids_(ids) {
         const auto descriptor = readDescriptor(path_);
         numbered_ = descriptorUsesReportIds(descriptor.data(), descriptor.size());
+        outputReportId_ = outputReportIdFromDescriptor(descriptor.data(), descriptor.size());
         length_ = inputReportLengthFromDescriptor(descriptor.data(), descriptor.size());
     }
     ~HidapiDevice() override { hid_close(handle_); }
@@ -46,6 +70,7 @@ public:
         out = *length_;
         return true;
     }
+    std::uint8_t outputReportId() override { return outputReportId_; }
     int read(std::uint8_t* buf, std::size_t capacity, int timeoutMs) override {
         if (capacity < 2) return readError;
         int waited = 0;
@@ -80,6 +105,7 @@ private:
     std::string path_;
     Attributes ids_;
     bool numbered_ = false;
+    std::uint8_t outputReportId_ = 0;
     std::optional<std::uint16_t> length_;
     std::atomic<bool> closed_{false};
     std::mutex ioMutex_;
@@ -103,7 +129,7 @@ bool HidapiBackend::enumerate(std::vector<std::string>& devicePaths) {
         bool seen = false;
         for (const Entry& entry : snapshot_) seen = seen || entry.path == it->path;
         if (seen) continue;
-        snapshot_.push_back({it->path, {it->vendor_id, it->product_id}});
+        snapshot_.push_back({it->path, {it->vendor_id, it->product_id, utf8(it->serial_number)}});
         devicePaths.push_back(it->path);
     }
     hid_free_enumeration(list);

@@ -1,6 +1,7 @@
 #include "kit/link/kit_link.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 #include "kit/core/frames.h"
 #include "kit/link/reader.h"
@@ -16,7 +17,8 @@ QString titleWith(const char* linkState) {
            QString::fromLatin1(linkState);
 }
 
-KitLink::KitLink(SessionState& state, Platform& platform) : state_(state), platform_(platform) {}
+KitLink::KitLink(SessionState& state, Platform& platform)
+    : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {}
 
 KitLink::~KitLink() {
     stopReader();
@@ -25,7 +27,9 @@ KitLink::~KitLink() {
 
 void KitLink::setDecodingEnabled(bool enabled) {
     decodingEnabled_ = enabled;
+    // What waited goes first; only then may a full queue drop.
     if (enabled) drainReports();
+    if (queue_) queue_->setHolding(!enabled);
 }
 
 hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
@@ -36,25 +40,39 @@ hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
 SearchResult KitLink::findKit() {
     interfacePaths_.clear();
     if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_)) return SearchResult::noDeviceList;
-    SearchResult result = SearchResult::notFound;
+    // Every kit among the interfaces tried, opened for writing; with several the user chooses.
+    struct Candidate {
+        int index;
+        KitHandle handle;
+        std::string serial;
+    };
+    std::vector<Candidate> kits;
     for (int index = 0; index < interfacesTried; ++index) {
-        state_.writeHandle = openInterface(index, false);
-        if (state_.writeHandle == noHandle) continue;
+        KitHandle handle = openInterface(index, false);
+        if (handle == noHandle) continue;
         hid::Attributes ids;
-        if (!state_.writeHandle->attributes(ids)) {
-            state_.writeHandle->close();
-            state_.writeHandle = noHandle;
+        if (handle->attributes(ids) && ids.vendorId == kitVendorId && ids.productId == kitProductId) {
+            kits.push_back({index, std::move(handle), ids.serialNumber});
             continue;
         }
-        if (ids.vendorId == kitVendorId && ids.productId == kitProductId) {
-            state_.readHandle = openInterface(index, true);
-            std::uint16_t length = 0;
-            if (state_.writeHandle->inputReportLength(length)) state_.inputReportLength = length;
-            result = SearchResult::found;
-            break;
+        handle->close();
+    }
+    SearchResult result = SearchResult::notFound;
+    if (!kits.empty()) {
+        std::size_t chosen = 0;
+        if (kits.size() > 1 && platform_.kitChooser != nullptr) {
+            std::vector<std::string> serials;
+            for (const Candidate& kit : kits) serials.push_back(kit.serial);
+            chosen = platform_.kitChooser->choose(serials);
+            if (chosen >= kits.size()) chosen = 0;
         }
-        state_.writeHandle->close();
-        state_.writeHandle = noHandle;
+        for (std::size_t i = 0; i < kits.size(); ++i)
+            if (i != chosen) kits[i].handle->close();
+        state_.writeHandle = kits[chosen].handle;
+        state_.readHandle = openInterface(kits[chosen].index, true);
+        std::uint16_t length = 0;
+        if (state_.writeHandle->inputReportLength(length)) state_.inputReportLength = length;
+        result = SearchResult::found;
     }
     interfacePaths_.clear();
     return result;
@@ -62,6 +80,7 @@ SearchResult KitLink::findKit() {
 
 void KitLink::stopReader() {
     if (reader_) reader_->stop();
+    if (queue_) droppedEarlier_ += queue_->dropped();
     reader_.reset();
     queue_.reset();
     state_.readerThread = nullptr;
@@ -81,6 +100,9 @@ void KitLink::closeHandles() {
 }
 
 void KitLink::connect() {
+    // Changes that come while a box of this attempt is open must not be lost.
+    startListening();
+    connecting_ = true;
     // The previous reader must be gone before its handle is closed.
     stopReader();
     closeHandles();
@@ -94,7 +116,9 @@ void KitLink::connect() {
             if (setTitle_) setTitle_(unconnectedTitle());
             break;
         case SearchResult::found: {
-            auto queue = std::make_shared<ReportQueue>(reportQueueCapacity);
+            state_.reportBuffer.resize(state_.inputReportLength);
+            auto queue = std::make_shared<ReportQueue>(queueCapacity_);
+            queue->setHolding(!decodingEnabled_);
             std::weak_ptr<ReportQueue> weakQueue = queue;
             THidthread::Callbacks callbacks;
             callbacks.reportsWaiting = [this, weakQueue] {
@@ -113,11 +137,22 @@ void KitLink::connect() {
             state_.readerThread = reader_.get();
             state_.readerEvent = &reader_->event();
             platform_.boxes->show(BoxIcon::information, QString::fromLatin1(kittext::opened));
-            if (setTitle_) setTitle_(connectedTitle());
-            sendCommand(state_, command::readback);
+            // The kit may have gone while the box was open (its reader then ended and closed the
+            // handles): the title says what is true now, and the readback goes only to a kit.
+            const bool stillOpen = state_.writeHandle != noHandle && reader_ != nullptr;
+            if (setTitle_) setTitle_(stillOpen ? connectedTitle() : unconnectedTitle());
+            if (stillOpen) sendCommand(state_, command::readback);
             break;
         }
     }
+    connecting_ = false;
+    actOnDeviceFlags();
+}
+
+void KitLink::startListening() {
+    if (listening_ || platform_.deviceChanges == nullptr) return;
+    listening_ = true;
+    state_.deviceNotifyHandle = platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
 }
 
 void KitLink::onKitGone(const std::shared_ptr<ReportQueue>& queue) {
@@ -138,18 +173,29 @@ void KitLink::drainReports() {
     while (queue_) {
         auto queue = queue_;
         if (!queue->pop(report)) break;
-        std::copy(report.bytes.begin(), report.bytes.begin() + report.length, state_.reportBuffer.begin());
+        const std::size_t length = std::min<std::size_t>(report.length, state_.reportBuffer.size());
+        std::copy_n(report.bytes.begin(), length, state_.reportBuffer.begin());
         if (reportHandler_) reportHandler_();
     }
     draining_ = false;
+    reportDrops();
 }
 
 std::size_t KitLink::pendingReports() const { return queue_ ? queue_->size() : 0; }
 
-void KitLink::registerDeviceNotifications() {
-    if (platform_.deviceChanges == nullptr) return;
-    state_.deviceNotifyHandle = platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
+std::uint64_t KitLink::droppedReports() const { return droppedEarlier_ + (queue_ ? queue_->dropped() : 0); }
+
+void KitLink::reportDrops() {
+    const std::uint64_t dropped = droppedReports();
+    if (dropped == droppedShown_) return;
+    droppedShown_ = dropped;
+    if (droppedSink_) droppedSink_(dropped);
 }
+
+// Listening starts with the first connection attempt already (a kit unplugged while its
+// success box is open must be noticed); this keeps the registration for a link that never
+// tried to connect.
+void KitLink::registerDeviceNotifications() { startListening(); }
 
 void KitLink::onDeviceChange(int event) {
     if (event == deviceArrival) {
@@ -161,16 +207,23 @@ void KitLink::onDeviceChange(int event) {
         state_.deviceRemoved = 0;
     }
     if (event == deviceRemoveComplete) state_.deviceRemoved = 1;
+    actOnDeviceFlags();
+}
+
+// The flags that trigger an attempt are cleared before it starts, so that changes seen while
+// its box is open set them afresh and are acted on when it has finished.
+void KitLink::actOnDeviceFlags() {
+    if (connecting_) return;
     if (state_.deviceRemoved == 1 && state_.deviceNodesChanged == 1) {
         platform_.pause->milliseconds(10);
-        connect();
         state_.deviceRemoved = 0;
         state_.deviceNodesChanged = 0;
+        connect();
     }
     if (state_.deviceNodesChanged == 1 && state_.deviceArrived == 1) {
-        connect();
         state_.deviceArrived = 0;
         state_.deviceNodesChanged = 0;
+        connect();
     }
 }
 

@@ -41,6 +41,10 @@ public:
     // Until enabled, reports stay queued (the reader waits once the queue is full): no report
     // is applied before all windows exist.
     void setDecodingEnabled(bool enabled);
+    // Told on the GUI thread whenever the count of reports dropped by the hand-over grows (the
+    // GUI thread fell more than a queue's worth behind); the count runs over all connections.
+    void setDroppedReportsSink(std::function<void(std::uint64_t dropped)> sink) { droppedSink_ = std::move(sink); }
+    std::uint64_t droppedReports() const;
 
     SearchResult findKit();
     hid::DevicePtr openInterface(int index, bool forReading);
@@ -55,11 +59,16 @@ public:
     // Reports handed over by the reader and not yet decoded.
     std::size_t pendingReports() const;
     bool readerRunning() const { return reader_ != nullptr; }
+    // Capacity of the hand-over queue of each new connection (tests make it small).
+    void setReportQueueCapacity(std::size_t capacity) { queueCapacity_ = capacity; }
 
 private:
     void stopReader();
     void closeHandles();
     void onKitGone(const std::shared_ptr<ReportQueue>& queue);
+    void startListening();
+    void actOnDeviceFlags();
+    void reportDrops();
 
     SessionState& state_;
     Platform& platform_;
@@ -69,8 +78,16 @@ private:
     std::shared_ptr<ReportQueue> queue_;
     std::vector<std::string> interfacePaths_;
     QObject context_;  // posts from the reader land on the GUI thread through this object
+    std::function<void(std::uint64_t)> droppedSink_;
+    std::size_t queueCapacity_;
+    std::uint64_t droppedEarlier_ = 0;  // by the queues of earlier connections
+    std::uint64_t droppedShown_ = 0;
     bool decodingEnabled_ = false;
     bool draining_ = false;
+    // A connection attempt is under way (its box may be open): device changes seen meanwhile
+    // set their flags and are acted on once it has finished.
+    bool connecting_ = false;
+    bool listening_ = false;
 };
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state

@@ -38,11 +38,28 @@ void ReaderEvent::wake() {
 bool ReportQueue::push(const KitReportCopy& report, const std::atomic<bool>& stopRequested,
                        bool& wasEmpty) {
     std::unique_lock lock(mutex_);
-    notFull_.wait(lock, [&] { return reports_.size() < capacity_ || stopRequested.load(); });
+    notFull_.wait(lock, [&] { return !holding_ || reports_.size() < capacity_ || stopRequested.load(); });
     if (stopRequested) return false;
     wasEmpty = reports_.empty();
+    if (reports_.size() >= capacity_) {
+        ++dropped_;
+        return true;
+    }
     reports_.push_back(report);
     return true;
+}
+
+void ReportQueue::setHolding(bool holding) {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = holding;
+    }
+    notFull_.notify_all();
+}
+
+std::uint64_t ReportQueue::dropped() {
+    std::lock_guard lock(mutex_);
+    return dropped_;
 }
 
 bool ReportQueue::pop(KitReportCopy& out) {
@@ -84,13 +101,14 @@ void THidthread::stop() {
 }
 
 void THidthread::Execute() {
-    // Never read past the report buffer, whatever length the kit declares.
-    const std::size_t length = std::min<std::size_t>(inputReportLength_, 65);
+    // The whole report as the kit declares it; the copy is sized to it.
+    const std::size_t length = inputReportLength_;
     while (!stopRequested_) {
         // One pass takes every report already waiting (the first read blocks), so that the 1 ms
         // pause per pass does not cap the rate below the kit's 1 000 reports per second.
         for (int taken = 0; taken < maxReportsPerPass && !stopRequested_; ++taken) {
             KitReportCopy report;
+            report.bytes.assign(std::max<std::size_t>(length, 2), 0);
             int n = hid::readError;
             if (readHandle_ && length > 0)
                 n = readHandle_->read(report.bytes.data(), length, taken == 0 ? readTimeoutMs : 0);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/session_state.h"
 
@@ -35,27 +36,40 @@ private:
 };
 
 struct KitReportCopy {
-    std::array<std::uint8_t, 65> bytes{};
-    std::uint16_t length = 0;  // bytes actually read (never more than 65)
+    std::vector<std::uint8_t> bytes;  // as many as the kit declares
+    std::uint16_t length = 0;         // bytes actually read
 };
 
 // Reports waiting for the GUI thread. Shared between one reader and the GUI thread.
+//
+// The hand-over never makes the reader wait once decoding runs: a reader that stopped reading
+// would leave the kernel to drop reports from its own small buffer, unseen. When the GUI thread
+// falls so far behind that the queue is full, the newest report is dropped instead and counted,
+// so that the loss is known and what is kept stays in order. Before decoding starts (the windows
+// are still being made) the reader may wait for room: nothing may be lost then.
 class ReportQueue {
 public:
     explicit ReportQueue(std::size_t capacity) : capacity_(capacity) {}
-    // Reader side: waits while full; false when stop was requested meanwhile.
+    // Reader side. While holding, waits for room (false when stop was requested meanwhile);
+    // otherwise a full queue drops the report and counts it (still true).
     // Returns through wasEmpty whether the GUI thread must be told.
     bool push(const KitReportCopy& report, const std::atomic<bool>& stopRequested, bool& wasEmpty);
+    // GUI side: while holding, a full queue makes the reader wait instead of dropping.
+    void setHolding(bool holding);
     // GUI side: takes the oldest report, or false when none is waiting.
     bool pop(KitReportCopy& out);
     void wakeAll();
     std::size_t size();
+    // Reports dropped because the queue was full.
+    std::uint64_t dropped();
 
 private:
     std::mutex mutex_;
     std::condition_variable notFull_;
     std::deque<KitReportCopy> reports_;
     std::size_t capacity_;
+    std::uint64_t dropped_ = 0;
+    bool holding_ = true;
 };
 
 class THidthread {

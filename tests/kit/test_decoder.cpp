@@ -82,6 +82,29 @@ TEST_F(DecoderTest, ChecksumUsesDeclaredLengthAndNeverPastTheBuffer) {
     EXPECT_NO_FATAL_FAILURE(reportChecksumOk(s));
 }
 
+// A kit declaring a 128-byte input report (129 with the id byte): its checksum is at byte 128
+// and covers every declared byte; decoding and the log line take the whole report.
+TEST_F(DecoderTest, LongDeclaredReportIsCheckedAtItsLastByteAndLoggedWhole) {
+    s.inputReportLength = 129;
+    s.reportBuffer.resize(129);
+    s.reportBuffer.fill(0);
+    s.reportBuffer[1] = 0x3B;
+    s.reportBuffer[4] = 0x57;
+    s.reportBuffer[7] = 0x01;
+    s.reportBuffer[100] = 0x40;  // beyond the 65-byte form, still under the checksum
+    unsigned sum = 0;
+    for (int i = 1; i < 128; ++i) sum += s.reportBuffer[static_cast<std::size_t>(i)];
+    s.reportBuffer[128] = static_cast<std::uint8_t>(~sum);
+    EXPECT_TRUE(reportChecksumOk(s));
+    s.reportBuffer[100] = 0x41;
+    EXPECT_FALSE(reportChecksumOk(s)) << "byte 100 is under the checksum";
+    s.reportBuffer[100] = 0x40;
+    const std::vector<std::uint8_t> raw(s.reportBuffer.begin(), s.reportBuffer.end());
+    decodeReport(s, sink);
+    ASSERT_EQ(sink.logLines.size(), 1u);
+    EXPECT_EQ(sink.logLines[0], raw);
+}
+
 TEST_F(DecoderTest, ClearLeavesBytes60To64) {
     s.reportBuffer.fill(0xEE);
     clearReportBuffer(s);

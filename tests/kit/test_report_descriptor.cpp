@@ -54,5 +54,38 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptorCase{"empty", {}, std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OutputIdCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t id;
+};
+
+class OutputReportIdTest : public ::testing::TestWithParam<OutputIdCase> {};
+
+TEST_P(OutputReportIdTest, IdOfTheFirstOutputReport) {
+    const OutputIdCase& c = GetParam();
+    EXPECT_EQ(outputReportIdFromDescriptor(c.bytes.data(), c.bytes.size()), c.id);
+}
+
+std::vector<std::uint8_t> numberedKit(std::uint8_t id) {
+    std::vector<std::uint8_t> d = kitLike;
+    d.insert(d.begin() + 7, {0x85, id});
+    return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, OutputReportIdTest,
+    ::testing::Values(OutputIdCase{"unnumbered_kit", kitLike, 0},
+                      OutputIdCase{"numbered_kit", numberedKit(1), 1},
+                      OutputIdCase{"numbered_kit_id_5", numberedKit(5), 5},
+                      OutputIdCase{"output_under_its_own_id",
+                                   {0x85, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0x85, 0x02, 0x91, 0x02}, 2},
+                      OutputIdCase{"id_restored_by_pop",
+                                   {0x85, 0x03, 0xA4, 0x85, 0x04, 0x81, 0x02, 0xB4, 0x91, 0x02}, 3},
+                      OutputIdCase{"input_only", numberedTwoReports, 0},
+                      OutputIdCase{"truncated", {0x85}, 0},
+                      OutputIdCase{"empty", {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quor

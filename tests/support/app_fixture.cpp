@@ -16,6 +16,8 @@ virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& option
     kitOptions.chipCode = options.chipCode;
     kitOptions.plugged = options.kitPlugged;
     kitOptions.streaming = false;
+    kitOptions.inputReportLength = options.inputReportLength;
+    kitOptions.reportId = options.reportId;
     return kitOptions;
 }
 
@@ -52,6 +54,7 @@ std::vector<std::uint8_t> AppFixture::makeReport(std::uint8_t type,
 void AppFixture::applyReport(const std::vector<std::uint8_t>& bytes) {
     SessionState& s = state();
     if (s.inputReportLength == 0) s.inputReportLength = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 65));
+    if (bytes.size() > s.reportBuffer.size()) s.reportBuffer.resize(bytes.size());
     std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), s.reportBuffer.size()), s.reportBuffer.begin());
     app->dispatch().decodeCurrentReport();
 }

@@ -28,6 +28,9 @@ struct AppFixtureOptions {
     // Deliver device changes from plug()/unplug() of the virtual kit (else the test calls
     // fx.deviceChanges.deliver itself).
     bool plugEventsFromKit = false;
+    // The kit's declared input report length and the id of its numbered reports (0: none).
+    std::uint16_t inputReportLength = 65;
+    std::uint8_t reportId = 0;
 };
 
 virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& options);

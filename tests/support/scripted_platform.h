@@ -46,6 +46,17 @@ public:
     std::vector<int> pauses;
 };
 
+// Answers the choice between several kits from a script and records each question.
+class ScriptedKitChooser : public KitChooser {
+public:
+    std::size_t choose(const std::vector<std::string>& serials) override {
+        asked.push_back(serials);
+        return answer;
+    }
+    std::size_t answer = 0;
+    std::vector<std::vector<std::string>> asked;
+};
+
 class ManualDeviceChanges : public DeviceChangeSource {
 public:
     std::uintptr_t start(std::function<void(int event)> deliver) override {
