@@ -1,6 +1,8 @@
 #include "kit/link/kit_link.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <cerrno>
 
 #include "kit/core/frames.h"
 #include "kit/link/reader.h"
@@ -14,6 +16,15 @@ constexpr std::size_t reportQueueCapacity = 4096;
 QString titleWith(const char* linkState) {
     return QStringLiteral("Quor Touch Tool V2.0") + QString(23, QLatin1Char(' ')) +
            QString::fromLatin1(linkState);
+}
+
+QString accessDeniedExplanation(const std::string& node) {
+    return QCoreApplication::translate(
+               "KitLink",
+               "找到了 QUOR-KIT，但当前用户没有权限打开它的设备节点 %1。\n\n"
+               "请安装 quor-touch-tool 软件包（或它带的 udev 规则，让登录的用户可以访问该套件），"
+               "然后拔下 QUOR-KIT 再重新插上。")
+        .arg(QString::fromStdString(node));
 }
 
 KitLink::KitLink(SessionState& state, Platform& platform) : state_(state), platform_(platform) {}
@@ -35,11 +46,15 @@ hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
 
 SearchResult KitLink::findKit() {
     interfacePaths_.clear();
+    deniedKitNode_.clear();
     if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_)) return SearchResult::noDeviceList;
     SearchResult result = SearchResult::notFound;
     for (int index = 0; index < interfacesTried; ++index) {
         state_.writeHandle = openInterface(index, false);
-        if (state_.writeHandle == noHandle) continue;
+        if (state_.writeHandle == noHandle) {
+            noteOpenFailure(index);
+            continue;
+        }
         hid::Attributes ids;
         if (!state_.writeHandle->attributes(ids)) {
             state_.writeHandle->close();
@@ -58,6 +73,15 @@ SearchResult KitLink::findKit() {
     }
     interfacePaths_.clear();
     return result;
+}
+
+void KitLink::noteOpenFailure(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= interfacePaths_.size()) return;
+    const hid::HidBackend::OpenFailure failure = platform_.hid->lastOpenFailure();
+    if ((failure.error == EACCES || failure.error == EPERM) && failure.idsKnown &&
+        failure.ids.vendorId == kitVendorId && failure.ids.productId == kitProductId) {
+        deniedKitNode_ = interfacePaths_[static_cast<std::size_t>(index)];
+    }
 }
 
 void KitLink::stopReader() {
@@ -87,6 +111,8 @@ void KitLink::connect() {
     switch (findKit()) {
         case SearchResult::notFound:
             platform_.boxes->show(BoxIcon::warning, QString::fromLatin1(kittext::noKitRead));
+            if (!deniedKitNode_.empty())
+                platform_.boxes->show(BoxIcon::warning, accessDeniedExplanation(deniedKitNode_));
             if (setTitle_) setTitle_(unconnectedTitle());
             break;
         case SearchResult::noDeviceList:

@@ -59,6 +59,7 @@ public:
 private:
     void stopReader();
     void closeHandles();
+    void noteOpenFailure(int index);
     void onKitGone(const std::shared_ptr<ReportQueue>& queue);
 
     SessionState& state_;
@@ -68,10 +69,16 @@ private:
     std::unique_ptr<THidthread> reader_;
     std::shared_ptr<ReportQueue> queue_;
     std::vector<std::string> interfacePaths_;
+    // The node of a kit this user may not open, found by the latest search; empty if none.
+    std::string deniedKitNode_;
     QObject context_;  // posts from the reader land on the GUI thread through this object
     bool decodingEnabled_ = false;
     bool draining_ = false;
 };
+
+// What to do when the kit is there but its node may not be opened: the node, the udev rule or
+// the package, replugging.
+QString accessDeniedExplanation(const std::string& node);
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
 inline QString connectedTitle() { return titleWith("QuorKit connected"); }
