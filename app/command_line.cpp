@@ -141,7 +141,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (!unknown.isEmpty()) return failure(tr("未知选项 %1").arg(asTyped(words, unknown.first())));
         return failure(parser.errorText());
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         CommandLine result;
         result.action = CommandLine::Action::print;
         result.text = helpText(parser);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <exception>
 
 #include "app/command_line.h"
 #include "app/headless_session.h"
@@ -88,6 +89,8 @@ QString projectProblem(const QString& path) {
         .arg(problem->lineNumber);
 }
 
+int generateHeadless(const GenerateRequest& request, SubcommandStreams& io);
+
 }  // namespace
 
 int runGenerateCommand(const QStringList& arguments, SubcommandStreams& io) {
@@ -97,8 +100,17 @@ int runGenerateCommand(const QStringList& arguments, SubcommandStreams& io) {
         if (const QString problem = projectProblem(request.project); !problem.isEmpty())
             return fail(io, exitFailure, problem);
     }
-
     HeadlessGuiApplication gui;
+    try {
+        return generateHeadless(request, io);
+    } catch (const std::exception& error) {
+        return fail(io, exitFailure, QString::fromUtf8(error.what()));
+    }
+}
+
+namespace {
+
+int generateHeadless(const GenerateRequest& request, SubcommandStreams& io) {
     HeadlessSession session;
     TForm1& mainWindow = session.app().form1();
     if (!request.model.isEmpty()) {
@@ -122,4 +134,5 @@ int runGenerateCommand(const QStringList& arguments, SubcommandStreams& io) {
     return exitOk;
 }
 
+}  // namespace
 }  // namespace quor

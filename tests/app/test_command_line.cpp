@@ -97,16 +97,16 @@ TEST(CommandLine, RejectsWithOneLineNamingTheFault) {
     }
 }
 
-struct Run {
+struct Outcome {
     QString out;
     QString err;
     int code;
 };
 
-Run run(std::initializer_list<const char*> words) {
+Outcome run(std::initializer_list<const char*> words) {
     QStringList arguments{QStringLiteral("quor-touch-tool")};
     for (const char* word : words) arguments << QString::fromUtf8(word);
-    Run result;
+    Outcome result;
     QTextStream out(&result.out);
     QTextStream err(&result.err);
     result.code = runCommandLine(arguments, out, err);
@@ -115,7 +115,7 @@ Run run(std::initializer_list<const char*> words) {
 
 TEST(CommandLine, VersionNamesTheProgramAndItsVersion) {
     for (const char* word : {"--version", "-v"}) {
-        const Run r = run({word});
+        const Outcome r = run({word});
         EXPECT_EQ(r.code, exitOk);
         EXPECT_EQ(r.out, QStringLiteral("quor-touch-tool 2.0\n"));
         EXPECT_TRUE(r.err.isEmpty());
@@ -124,7 +124,7 @@ TEST(CommandLine, VersionNamesTheProgramAndItsVersion) {
 
 TEST(CommandLine, HelpListsEveryOptionCommandAndModel) {
     for (const char* word : {"--help", "-h"}) {
-        const Run r = run({word});
+        const Outcome r = run({word});
         EXPECT_EQ(r.code, exitOk);
         for (const char* text : {"--virtual-kit", "--rate", "--lang", "--serial", "--version",
                                  "generate", "--compilable", "QuorK2A", "quor-touch-tool"})
@@ -134,7 +134,7 @@ TEST(CommandLine, HelpListsEveryOptionCommandAndModel) {
 }
 
 TEST(CommandLine, ErrorsGoToStderrOnlyWithExitTwo) {
-    const Run r = run({"--rate", "abc"});
+    const Outcome r = run({"--rate", "abc"});
     EXPECT_EQ(r.code, exitUsage);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err.count('\n'), 1);
@@ -152,7 +152,7 @@ TEST(CommandLine, SubcommandTakesTheRestOfTheLine) {
     EXPECT_EQ(line.subcommandArguments,
               (QStringList{"--model", "QuorK3A", "--bogus"}));
     // The subcommand judges its own options.
-    const Run r = run({"generate", "--model", "QuorK3A", "--bogus"});
+    const Outcome r = run({"generate", "--model", "QuorK3A", "--bogus"});
     EXPECT_EQ(r.code, exitUsage);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--bogus")));
 }

@@ -29,7 +29,8 @@ xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(strlen(name)), name),
         nullptr);
-    const xcb_atom_t result = reply == nullptr ? XCB_ATOM_NONE : reply->atom;
+    xcb_atom_t result = XCB_ATOM_NONE;
+    if (reply != nullptr) result = reply->atom;
     free(reply);
     return result;
 }
