@@ -8,6 +8,8 @@
 #include "base/platform.h"
 #include "base/session_state.h"
 
+class QApplication;
+
 namespace quor {
 
 class KitLink;
@@ -52,6 +54,10 @@ private:
 // (exit 2) or runs a subcommand, all without a display; otherwise picks the real or the virtual
 // kit, runs the windows and returns 0 (also after an error shown in a box).
 int runApplication(int argc, char** argv);
+
+// The windowed run's QApplication: an exception escaping a window behaviour ends the run with
+// an error box. Window titles reach the platform exactly as the windows set them.
+std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv);
 
 // Everything of runApplication but the windowed run, for the command line's tests: returns the
 // exit code, or -1 when the command line asks for the windows.

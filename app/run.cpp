@@ -48,7 +48,7 @@ QStringList argumentList(int argc, char** argv) {
 }
 
 int runWindows(int argc, char** argv, const RunOptions& options) {
-    GuardedApplication qtApp(argc, argv);
+    const std::unique_ptr<QApplication> qtApp = makeGuiApplication(argc, argv);
     try {
         RealMessageBoxes boxes;
         RealFileDialogs dialogs;
@@ -80,6 +80,11 @@ int runWindows(int argc, char** argv, const RunOptions& options) {
 
 }  // namespace
 
+// No application display name is set: the platform would append it to every window title.
+std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv) {
+    return std::make_unique<GuardedApplication>(argc, argv);
+}
+
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
@@ -105,8 +110,6 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 
 // The command line is read before any QApplication exists: help, version, errors and the
 // subcommands need no display. Only a windowed run makes the application and its windows.
-// No application display name is set, so the platform shows each window title exactly as the
-// program sets it.
 int runApplication(int argc, char** argv) {
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine line = parseCommandLine(arguments);

@@ -10,12 +10,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/application.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
 #include "display/tform3.h"
 #include "tests/support/app_fixture.h"
 #include "ui/real_platform.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quor {
 namespace {
@@ -79,6 +82,7 @@ TEST(WindowTitlesX11, TheServerHasExactlyTheProgramsTitles) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
+    // The program's own application object, so its set-up is what is tested.
+    const auto app = quor::makeGuiApplication(argc, argv);
     return RUN_ALL_TESTS();
 }
