@@ -10,7 +10,9 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CommandLine", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
 
 const char* const modelNames[] = {"QuorK3A", "QuorK3B", "QuorR5A", "QuorR5B",
                                   "QuorK4A", "QuorK4B", "QuorK2A"};
@@ -72,7 +74,8 @@ QString asTyped(const QStringList& words, const QString& name) {
     for (const QString& word : words) {
         QString bare = word.section(QLatin1Char('='), 0, 0);
         while (bare.startsWith(QLatin1Char('-'))) bare.remove(0, 1);
-        if (bare == name && word.startsWith(QLatin1Char('-'))) return word.section(QLatin1Char('='), 0, 0);
+        if (bare == name && word.startsWith(QLatin1Char('-')))
+            return word.section(QLatin1Char('='), 0, 0);
     }
     return QStringLiteral("--") + name;
 }
@@ -101,7 +104,9 @@ QStringList chipModelNames() {
     return names;
 }
 
-QString commandLineError(const QString& message) { return programName + QStringLiteral(": ") + message; }
+QString commandLineError(const QString& message) {
+    return programName + QStringLiteral(": ") + message;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     // A subcommand is the first word; everything after it belongs to the subcommand.
@@ -124,9 +129,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(tr("触摸芯片调试工具（Quor Touch Tool V2.0）"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption virtualKit(
-        QStringLiteral("virtual-kit"),
-        tr("不接真实套件，使用虚拟套件；后面可跟芯片型号（默认 QuorK3A），例如 --virtual-kit QuorR5B"));
+    const QCommandLineOption virtualKit(QStringLiteral("virtual-kit"),
+                                        tr("不接真实套件，使用虚拟套件；后面可跟芯片型号（默认 "
+                                           "QuorK3A），例如 --virtual-kit QuorR5B"));
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   tr("虚拟套件每秒发送的报告数（默认 100，最多 10000）"),
                                   QStringLiteral("N"));
@@ -138,7 +143,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
     if (!parser.parse(words)) {
         const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) return failure(tr("未知选项 %1").arg(asTyped(words, unknown.first())));
+        if (!unknown.isEmpty())
+            return failure(tr("未知选项 %1").arg(asTyped(words, unknown.first())));
         return failure(parser.errorText());
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
@@ -150,7 +156,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(version)) {
         CommandLine result;
         result.action = CommandLine::Action::print;
-        result.text = programName + QLatin1Char(' ') + QStringLiteral(QUOR_VERSION) + QLatin1Char('\n');
+        result.text =
+            programName + QLatin1Char(' ') + QStringLiteral(QUOR_VERSION) + QLatin1Char('\n');
         return result;
     }
     if (!parser.positionalArguments().isEmpty())

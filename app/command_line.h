@@ -17,10 +17,10 @@ inline constexpr double maxReportsPerSecond = 10000.0;
 
 struct RunOptions {
     bool virtualKit = false;
-    std::uint8_t chipCode = 1;    // of the virtual kit's chip
+    std::uint8_t chipCode = 1;  // of the virtual kit's chip
     double reportsPerSecond = 100.0;
-    QString language;             // "en" or "zh"; empty when not given
-    QString serial;               // choose the kit with this serial number; empty: any kit
+    QString language;  // "en" or "zh"; empty when not given
+    QString serial;    // choose the kit with this serial number; empty: any kit
 };
 
 struct CommandLine {

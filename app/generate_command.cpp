@@ -1,7 +1,7 @@
 #include "app/generate_command.h"
 
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +18,9 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CommandLine", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
 
 int fail(SubcommandStreams& io, int code, const QString& message) {
     QString line = message;
@@ -46,7 +48,8 @@ int parseRequest(const QStringList& arguments, GenerateRequest& request, Subcomm
     if (!parser.parse(QStringList{QStringLiteral("generate")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return fail(io, exitUsage, tr("未知选项 %1").arg(QStringLiteral("--") + unknown.first()));
+            return fail(io, exitUsage,
+                        tr("未知选项 %1").arg(QStringLiteral("--") + unknown.first()));
         return fail(io, exitUsage, parser.errorText());
     }
     if (!parser.positionalArguments().isEmpty())

@@ -5,7 +5,7 @@
 namespace quor {
 
 class HeadlessSession::NoKit : public hid::HidBackend {
-public:
+  public:
     bool enumerate(std::vector<std::string>& devicePaths) override {
         devicePaths.clear();
         return true;
@@ -14,7 +14,7 @@ public:
 };
 
 class HeadlessSession::CollectedBoxes : public MessageBoxes {
-public:
+  public:
     void show(BoxIcon icon, const QString& text) override {
         if (icon == BoxIcon::error) errors << text;
     }
@@ -22,7 +22,7 @@ public:
 };
 
 class HeadlessSession::AnsweredDialogs : public FileDialogs {
-public:
+  public:
     bool runSave(QString& fileName, const QString&) override {
         int ignored = 0;
         return take(save, fileName, ignored);
@@ -44,7 +44,7 @@ public:
     Answer save;
     Answer open;
 
-private:
+  private:
     static bool take(Answer& answer, QString& fileName, int& type) {
         if (!answer.pending) return false;
         answer.pending = false;
@@ -55,7 +55,7 @@ private:
 };
 
 class HeadlessSession::SkippedPause : public Pause {
-public:
+  public:
     void milliseconds(int) override {}
 };
 
@@ -67,9 +67,13 @@ HeadlessSession::HeadlessSession()
       platform_{noKit_.get(), boxes_.get(), dialogs_.get(), pause_.get(), nullptr},
       app_(std::make_unique<Application>(platform_)) {}
 
-HeadlessSession::~HeadlessSession() { app_.reset(); }
+HeadlessSession::~HeadlessSession() {
+    app_.reset();
+}
 
-void HeadlessSession::answerOpen(const QString& path) { dialogs_->open = {true, path, 0}; }
+void HeadlessSession::answerOpen(const QString& path) {
+    dialogs_->open = {true, path, 0};
+}
 
 void HeadlessSession::answerSave(const QString& path, int chosenType) {
     dialogs_->save = {true, path, chosenType};

@@ -16,7 +16,7 @@ class QApplication;
 namespace quor {
 
 class HeadlessSession {
-public:
+  public:
     // Needs a QApplication (see HeadlessGuiApplication).
     HeadlessSession();
     ~HeadlessSession();
@@ -34,7 +34,7 @@ public:
     // not an error).
     QStringList takeErrors();
 
-private:
+  private:
     class NoKit;
     class CollectedBoxes;
     class AnsweredDialogs;
@@ -51,13 +51,13 @@ private:
 // none yet (tests already have one), so no display is needed. Qt's own warnings (font set-up,
 // runtime folder) are kept off the subcommand's output meanwhile.
 class HeadlessGuiApplication {
-public:
+  public:
     HeadlessGuiApplication();
     ~HeadlessGuiApplication();
     HeadlessGuiApplication(const HeadlessGuiApplication&) = delete;
     HeadlessGuiApplication& operator=(const HeadlessGuiApplication&) = delete;
 
-private:
+  private:
     int argc_ = 3;
     char* argv_[4];
     std::unique_ptr<QApplication> own_;

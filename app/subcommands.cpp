@@ -14,7 +14,9 @@ const Subcommand table[] = {
 
 }  // namespace
 
-std::span<const Subcommand> subcommands() { return table; }
+std::span<const Subcommand> subcommands() {
+    return table;
+}
 
 const Subcommand* findSubcommand(const QString& name) {
     for (const Subcommand& command : table) {

@@ -38,7 +38,8 @@ void appendPinChecks(std::vector<std::string>& out) {
         out.push_back((first ? "#if !defined(" : "#elif !defined(") + macro + ")");
         out.push_back("#error \"" + macro +
                       " is not defined: define the board's pin operation in the build, for "
-                      "example -D" + macro + "=...\"");
+                      "example -D" +
+                      macro + "=...\"");
         first = false;
     }
     out.emplace_back("#else");
@@ -63,11 +64,13 @@ void repairDriverLine(std::string& line, const ChipModel& model) {
     if (line == "void main(void)") line = "int main(void)";
     if (model.family != ChipFamily::r5) return;
     replaceAll(line, "Add(1,RdAdd);", "Add(1,WrAdd);");
-    if (startsWith(line, "void QuorRdR5") && line.find("OneData(unsigned char RdAdd)") != std::string::npos)
+    if (startsWith(line, "void QuorRdR5") &&
+        line.find("OneData(unsigned char RdAdd)") != std::string::npos)
         line = "unsigned char QuorRd" + code + "OneData(unsigned char RdAdd)";
     replaceAll(line, "RdData=QuorRd" + code + "Data();", "RdData=QuorRd" + code + "Add();");
     replaceAll(line, "if(READ_SDA_STATUS);", "if(READ_SDA_STATUS)");
-    replaceAll(line, "(VuveZaruzRegAdd[0],VuveZaruzRegDat[1]);", "(VuveZaruzRegAdd[0],VuveZaruzRegDat[0]);");
+    replaceAll(line, "(VuveZaruzRegAdd[0],VuveZaruzRegDat[1]);",
+               "(VuveZaruzRegAdd[0],VuveZaruzRegDat[0]);");
 }
 
 }  // namespace
@@ -97,7 +100,8 @@ std::vector<std::string> compilableProgramFileLines(int chipCode, std::uint8_t b
             checked = true;
             continue;
         }
-        if (startsWith(line, "unsinged char QuorRdFourArry")) replaceAll(line, "unsinged", "unsigned");
+        if (startsWith(line, "unsinged char QuorRdFourArry"))
+            replaceAll(line, "unsinged", "unsigned");
         if (isArrayLine(line)) out.emplace_back("const unsigned char");
         out.push_back(std::move(line));
     }

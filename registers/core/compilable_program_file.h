@@ -15,7 +15,7 @@ namespace quor::registers {
 
 // The pin operations the build must define, in the order the file checks them.
 inline constexpr std::string_view pinOperations[] = {
-    "QUOR_SDA_INPUT", "QUOR_SDA_OUTPUT", "QUOR_SDA_HIGH",  "QUOR_SDA_LOW",
+    "QUOR_SDA_INPUT", "QUOR_SDA_OUTPUT", "QUOR_SDA_HIGH",   "QUOR_SDA_LOW",
     "QUOR_SCL_HIGH",  "QUOR_SCL_LOW",    "READ_SDA_STATUS",
 };
 

@@ -149,8 +149,7 @@ TEST(CommandLine, SubcommandTakesTheRestOfTheLine) {
     const CommandLine line = parse({"generate", "--model", "QuorK3A", "--bogus"});
     ASSERT_EQ(line.action, Action::runSubcommand);
     EXPECT_EQ(line.subcommand, QStringLiteral("generate"));
-    EXPECT_EQ(line.subcommandArguments,
-              (QStringList{"--model", "QuorK3A", "--bogus"}));
+    EXPECT_EQ(line.subcommandArguments, (QStringList{"--model", "QuorK3A", "--bogus"}));
     // The subcommand judges its own options.
     const Outcome r = run({"generate", "--model", "QuorK3A", "--bogus"});
     EXPECT_EQ(r.code, exitUsage);

@@ -3,7 +3,6 @@
 // its errors give one line and exit 2 (command line, model) or 1 (project file, output), and a
 // failed write leaves an existing output as it was.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -54,7 +53,7 @@ CliRun generate(const QStringList& arguments) {
 // The windows' way: start without a kit, then the given steps, then the generator button with
 // the file type chosen in its save dialog.
 class WindowRun {
-public:
+  public:
     WindowRun() : fx(noKit()) {}
     void chooseModel(const QString& name) {
         QComboBox* selector = fx.form1().ComboBox1;
@@ -74,7 +73,7 @@ public:
     }
     test::AppFixture fx;
 
-private:
+  private:
     static test::AppFixtureOptions noKit() {
         test::AppFixtureOptions options;
         options.kitPlugged = false;
@@ -83,7 +82,7 @@ private:
 };
 
 class GenerateCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
@@ -118,22 +117,28 @@ TEST_F(GenerateCommand, ModelFilesFollowTheModelSwitch) {
     EXPECT_TRUE(readAll(path("k4b.c")).contains("QuorTK4BArrySensing[16]"));
 
     ASSERT_EQ(generate({"--model", "QuorK3A", "--output", path("k3a.c")}).code, exitOk);
-    EXPECT_EQ(readAll(path("k3a.c")), readAll(QStringLiteral(QUOR_REGISTERS_GOLDEN_DIR "/QuorK3A.c")));
+    EXPECT_EQ(readAll(path("k3a.c")),
+              readAll(QStringLiteral(QUOR_REGISTERS_GOLDEN_DIR "/QuorK3A.c")));
 }
 
 TEST_F(GenerateCommand, ProjectFilesGiveWhatTheWindowsImportGives) {
     registers::RegisterImage image{};
-    for (std::size_t s = 0; s < image.size(); ++s) image[s] = static_cast<std::uint8_t>(0x31 + 5 * s);
+    for (std::size_t s = 0; s < image.size(); ++s)
+        image[s] = static_cast<std::uint8_t>(0x31 + 5 * s);
     image[17] = 0x16;  // 250KHz and multi-key: the import ticks main-window boxes
     std::string k3bProject = "//QuorK3B Touch chip\r\n\r\nVuveZaruzArrySensing[16]={0x";
     for (int k = 0; k < 16; ++k)
-        k3bProject += registers::hexByte(image[static_cast<std::size_t>(k)]) + (k < 15 ? ",0x" : "};\r\n");
+        k3bProject +=
+            registers::hexByte(image[static_cast<std::size_t>(k)]) + (k < 15 ? ",0x" : "};\r\n");
     k3bProject += "VuveZaruzRegDat[14]={0x";
     for (int s = 16; s < 30; ++s)
-        k3bProject += registers::hexByte(image[static_cast<std::size_t>(s)]) + (s < 29 ? ",0x" : "};\r\n");
+        k3bProject +=
+            registers::hexByte(image[static_cast<std::size_t>(s)]) + (s < 29 ? ",0x" : "};\r\n");
     writeBytes(path("k3b.txt"), k3bProject);
-    writeBytes(path("r5b.c"), registers::joinLinesCrLf(registers::programFileLines(4, 0xAC, image)));
-    writeBytes(path("k4a.c"), registers::joinLinesCrLf(registers::programFileLines(5, 0xAE, image)));
+    writeBytes(path("r5b.c"),
+               registers::joinLinesCrLf(registers::programFileLines(4, 0xAC, image)));
+    writeBytes(path("k4a.c"),
+               registers::joinLinesCrLf(registers::programFileLines(5, 0xAE, image)));
 
     for (const char* name : {"k3b.txt", "r5b.c", "k4a.c"}) {
         SCOPED_TRACE(name);
@@ -170,25 +175,44 @@ TEST_F(GenerateCommand, RefusesWithOneLineAndTheRightExitCode) {
     const Refused cases[] = {
         {"unknown model", {"--model", "QuorX9", "--output", "@/x.c"}, exitUsage, "QuorX9"},
         {"neither source", {"--output", "@/x.c"}, exitUsage, "--model"},
-        {"both sources", {"--model", "QuorK3A", "--project", "@/empty.txt", "--output", "@/x.c"},
-         exitUsage, "--project"},
+        {"both sources",
+         {"--model", "QuorK3A", "--project", "@/empty.txt", "--output", "@/x.c"},
+         exitUsage,
+         "--project"},
         {"no output", {"--model", "QuorK3A"}, exitUsage, "--output"},
-        {"unknown option", {"--model", "QuorK3A", "--output", "@/x.c", "--fast"}, exitUsage,
+        {"unknown option",
+         {"--model", "QuorK3A", "--output", "@/x.c", "--fast"},
+         exitUsage,
          "--fast"},
         {"extra word", {"--model", "QuorK3A", "--output", "@/x.c", "more"}, exitUsage, "more"},
         {"missing value", {"--model"}, exitUsage, "model"},
-        {"missing project", {"--project", "@/none.txt", "--output", "@/x.c"}, exitFailure,
+        {"missing project",
+         {"--project", "@/none.txt", "--output", "@/x.c"},
+         exitFailure,
          "none.txt"},
-        {"project is a folder", {"--project", "@/folder", "--output", "@/x.c"}, exitFailure,
+        {"project is a folder",
+         {"--project", "@/folder", "--output", "@/x.c"},
+         exitFailure,
          "folder"},
-        {"empty project", {"--project", "@/empty.txt", "--output", "@/x.c"}, exitFailure,
+        {"empty project",
+         {"--project", "@/empty.txt", "--output", "@/x.c"},
+         exitFailure,
          "empty.txt"},
-        {"no configuration line", {"--project", "@/prose.txt", "--output", "@/x.c"}, exitFailure,
+        {"no configuration line",
+         {"--project", "@/prose.txt", "--output", "@/x.c"},
+         exitFailure,
          "prose.txt"},
-        {"value not hex", {"--project", "@/badhex.txt", "--output", "@/x.c"}, exitFailure, "badhex.txt"},
-        {"output folder missing", {"--model", "QuorK3A", "--output", "@/no/such/x.c"},
-         exitFailure, "x.c"},
-        {"output is a folder", {"--model", "QuorK3A", "--output", "@/folder"}, exitFailure,
+        {"value not hex",
+         {"--project", "@/badhex.txt", "--output", "@/x.c"},
+         exitFailure,
+         "badhex.txt"},
+        {"output folder missing",
+         {"--model", "QuorK3A", "--output", "@/no/such/x.c"},
+         exitFailure,
+         "x.c"},
+        {"output is a folder",
+         {"--model", "QuorK3A", "--output", "@/folder"},
+         exitFailure,
          "folder"},
     };
     for (const Refused& c : cases) {
@@ -211,7 +235,8 @@ TEST_F(GenerateCommand, RefusesWithOneLineAndTheRightExitCode) {
 TEST_F(GenerateCommand, AFailedWriteKeepsTheExistingOutput) {
     const QString output = path("keep.c");
     writeBytes(output, "previous content\n");
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
     rlimit saved{};

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
-#include "display/tform3.h"
 #include "tests/support/app_fixture.h"
 
 namespace quor {

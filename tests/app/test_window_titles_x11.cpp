@@ -2,7 +2,6 @@
 // show), for the three windows and a message box: exactly the program's own, with nothing
 // appended. Runs on the xcb platform under a virtual X server (xvfb-run).
 #include <gtest/gtest.h>
-
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -11,14 +10,16 @@
 #include <QWindow>
 
 #include "app/application.h"
+#include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
-#include "display/tform3.h"
 #include "tests/support/app_fixture.h"
 #include "ui/real_platform.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace quor {
 namespace {
@@ -30,8 +31,8 @@ xcb_connection_t* connection() {
 
 xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(strlen(name)), name),
-        nullptr);
+        connection(),
+        xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
     xcb_atom_t result = XCB_ATOM_NONE;
     if (reply != nullptr) result = reply->atom;
     free(reply);

@@ -18,7 +18,7 @@ using virtualkit::VirtualKit;
 // Opening a denied node fails with EACCES; the ids are known from the list, as hidraw's sysfs
 // entries tell them without opening the node.
 class DenyingBackend : public hid::HidBackend {
-public:
+  public:
     explicit DenyingBackend(hid::HidBackend& inner) : inner_(inner) {}
     bool enumerate(std::vector<std::string>& devicePaths) override {
         return inner_.enumerate(devicePaths);
@@ -37,13 +37,13 @@ public:
 
     std::set<std::string> denied;
 
-private:
+  private:
     hid::HidBackend& inner_;
     OpenFailure failure_;
 };
 
 class KitAccess : public ::testing::Test {
-protected:
+  protected:
     void build(int kitIndex, bool plugged = true) {
         VirtualKit::Options options;
         options.kitIndex = kitIndex;
@@ -116,7 +116,8 @@ TEST_F(KitAccess, OnlyTheKitsOwnNodeCounts) {
         boxes.shown.clear();
         titles.clear();
         build(c.kitIndex, c.plugged);
-        if (c.deniedIndex >= 0) backend->denied = {paths.at(static_cast<std::size_t>(c.deniedIndex))};
+        if (c.deniedIndex >= 0)
+            backend->denied = {paths.at(static_cast<std::size_t>(c.deniedIndex))};
         link->connect();
         ASSERT_EQ(boxes.shown.size(), c.boxes);
         EXPECT_EQ(boxes.shown[0].icon, c.firstIcon);

@@ -18,8 +18,9 @@ namespace {
 using testdata::distinctImage;
 
 bool contains(const std::vector<std::string>& lines, std::string_view part) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 // The steps as text, to compare two imports.
@@ -61,9 +62,14 @@ TEST(CompilableProgramFile, ImportsBackToTheSameStepsAsThePlainFile) {
 // Repairs are made in place, so the driver sections align line for line; a line may differ
 // only where the plain text has one of the known faults.
 TEST(CompilableProgramFile, KeepsEveryDriverLineButTheFaultyOnes) {
-    const std::string_view faults[] = {"unsinged", "QUOR_SDA_PIN_", "void main(void)", ",RdAdd);",
-                                       "OneData(unsigned char RdAdd)", "Data();",
-                                       "if(READ_SDA_STATUS);", "VuveZaruzRegDat[1]);"};
+    const std::string_view faults[] = {"unsinged",
+                                       "QUOR_SDA_PIN_",
+                                       "void main(void)",
+                                       ",RdAdd);",
+                                       "OneData(unsigned char RdAdd)",
+                                       "Data();",
+                                       "if(READ_SDA_STATUS);",
+                                       "VuveZaruzRegDat[1]);"};
     for (int code = 1; code <= 6; ++code) {
         SCOPED_TRACE(code);
         const auto plain = fromDriver(programFileLines(code, 0xAC, distinctImage()));
@@ -75,8 +81,9 @@ TEST(CompilableProgramFile, KeepsEveryDriverLineButTheFaultyOnes) {
         for (std::size_t n = 0; n < plain.size(); ++n) {
             if (variant[n] == plain[n]) continue;
             ++repaired;
-            EXPECT_TRUE(std::any_of(std::begin(faults), std::end(faults),
-                                    [&](std::string_view f) { return plain[n].find(f) != std::string::npos; }))
+            EXPECT_TRUE(std::any_of(
+                std::begin(faults), std::end(faults),
+                [&](std::string_view f) { return plain[n].find(f) != std::string::npos; }))
                 << "line " << n << ": " << plain[n] << " -> " << variant[n];
         }
         EXPECT_GE(repaired, 4);
@@ -106,8 +113,8 @@ TEST(CompilableProgramFile, R5InitialisationWritesEachRegisterFromItsOwnSlot) {
     for (int code : {3, 4}) {
         const auto lines = compilableProgramFileLines(code, 0xAC, distinctImage());
         for (int r = 0; r < 8; ++r) {
-            const std::string call = "(VuveZaruzRegAdd[" + std::to_string(r) + "],VuveZaruzRegDat[" +
-                                     std::to_string(r) + "]);";
+            const std::string call = "(VuveZaruzRegAdd[" + std::to_string(r) +
+                                     "],VuveZaruzRegDat[" + std::to_string(r) + "]);";
             EXPECT_TRUE(contains(lines, call)) << call;
         }
     }
@@ -121,20 +128,35 @@ struct ProblemCase {
 };
 
 TEST(ImportCheck, FindsFilesWithoutConfigurationOrWithBadValues) {
-    const std::string goodThresholds = "VuveZaruzArrySensing[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x04};";
+    const std::string goodThresholds =
+        "VuveZaruzArrySensing[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x04};";
     const ProblemCase cases[] = {
         {"empty", {}, ImportProblem::Kind::noConfiguration, 0},
-        {"prose", {"hello", "[x]", "//VuveZaruzArrySensing[8]={0x04};"}, ImportProblem::Kind::noConfiguration, 0},
-        {"too short", {"VuveZaruzArrySensing[8]={0x04,0x04};"}, ImportProblem::Kind::noConfiguration, 0},
-        {"address line only", {"VuveZaruzRegAdd[8]={0x20,0x21,0x22,0x23,0x24,0x25,0x26,0x27};"},
-         ImportProblem::Kind::noConfiguration, 0},
+        {"prose",
+         {"hello", "[x]", "//VuveZaruzArrySensing[8]={0x04};"},
+         ImportProblem::Kind::noConfiguration,
+         0},
+        {"too short",
+         {"VuveZaruzArrySensing[8]={0x04,0x04};"},
+         ImportProblem::Kind::noConfiguration,
+         0},
+        {"address line only",
+         {"VuveZaruzRegAdd[8]={0x20,0x21,0x22,0x23,0x24,0x25,0x26,0x27};"},
+         ImportProblem::Kind::noConfiguration,
+         0},
         {"good", {"//x", goodThresholds}, std::nullopt, 0},
-        {"bad digit", {"", goodThresholds, "VuveZaruzArrySensing[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x0Z};"},
-         ImportProblem::Kind::badValue, 3},
-        {"single digit shifts", {"QuorTK3AArrySensing[8]={0x4,0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x04};"},
-         ImportProblem::Kind::badValue, 1},
-        {"register data", {"VuveZaruzRegDat[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x-4};"},
-         ImportProblem::Kind::badValue, 1},
+        {"bad digit",
+         {"", goodThresholds, "VuveZaruzArrySensing[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x0Z};"},
+         ImportProblem::Kind::badValue,
+         3},
+        {"single digit shifts",
+         {"QuorTK3AArrySensing[8]={0x4,0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x04};"},
+         ImportProblem::Kind::badValue,
+         1},
+        {"register data",
+         {"VuveZaruzRegDat[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0x-4};"},
+         ImportProblem::Kind::badValue,
+         1},
     };
     for (const ProblemCase& c : cases) {
         SCOPED_TRACE(c.what);
