@@ -1,10 +1,14 @@
 #pragma once
 // The application object: the session state, the link to the kit and the three windows, made in
 // start-up order. Tests build it on a virtual kit with scripted platform seams.
+#include <QStringList>
+#include <QTextStream>
 #include <memory>
 
 #include "base/platform.h"
 #include "base/session_state.h"
+
+class QApplication;
 
 namespace quor {
 
@@ -48,8 +52,17 @@ private:
     std::unique_ptr<DroppedReportsStatus> droppedStatus_;
 };
 
-// The process: parses the few options the program has, picks the real or the virtual kit, runs
-// the windows and returns the exit code (0, also after an error shown in a box).
+// The process: reads the command line; prints help or the version, reports a bad command line
+// (exit 2) or runs a subcommand, all without a display; otherwise picks the real or the virtual
+// kit, runs the windows and returns 0 (also after an error shown in a box).
 int runApplication(int argc, char** argv);
+
+// The windowed run's QApplication: an exception escaping a window behaviour ends the run with
+// an error box. Window titles reach the platform exactly as the windows set them.
+std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv);
+
+// Everything of runApplication but the windowed run, for the command line's tests: returns the
+// exit code, or -1 when the command line asks for the windows.
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 }  // namespace quor

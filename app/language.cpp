@@ -1,15 +1,15 @@
 #include "app/language.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
 #include <QTranslator>
 
+#include "app/user_settings.h"
+
 namespace quor {
 namespace {
 
-constexpr const char* settingsOrganisation = "quor-touch-tool";
-constexpr const char* settingsApplication = "quor-touch-tool";
 constexpr const char* translatorName = "quorLanguage";
 constexpr const char* englishTranslation = ":/i18n/quor_touch_tool_en.qm";
 
@@ -29,10 +29,9 @@ QString chooseLanguage(QSettings& settings, const QString& requested) {
     return isLanguage(kept) ? kept : QString::fromLatin1(chineseLanguage);
 }
 
-QString installLanguage(QApplication& app, const QString& requested) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       QLatin1String(settingsOrganisation), QLatin1String(settingsApplication));
-    const QString language = chooseLanguage(settings, requested);
+QString installLanguage(QCoreApplication& app, const QString& requested) {
+    const std::unique_ptr<QSettings> settings = openUserSettings();
+    const QString language = chooseLanguage(*settings, requested);
 
     for (QTranslator* earlier : app.findChildren<QTranslator*>(QLatin1String(translatorName),
                                                                Qt::FindDirectChildrenOnly)) {

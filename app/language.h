@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QApplication;
+class QCoreApplication;
 class QSettings;
 
 namespace quor {
@@ -19,7 +19,7 @@ QString chooseLanguage(QSettings& settings, const QString& requested);
 
 // Chooses the language in the program's own settings and installs its translation into app,
 // replacing any this function installed before. Returns the language chosen ("en" or "zh").
-QString installLanguage(QApplication& app, const QString& requested);
+QString installLanguage(QCoreApplication& app, const QString& requested);
 
 // The value of "--lang X" or "--lang=X" in arguments, empty without one. The command-line parser
 // validates it; this only reads it.

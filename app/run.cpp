@@ -2,12 +2,17 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
+#include <QTextStream>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/language.h"
 #include "app/remembered_kit_choice.h"
+#include "app/subcommands.h"
+#include "app/user_settings.h"
 #include "app/virtual_device_changes.h"
 #include "kit/hid/hidapi_backend.h"
 #include "kit/link/device_monitor.h"
@@ -19,40 +24,8 @@
 namespace quor {
 namespace {
 
-struct Options {
-    bool virtualKit = false;
-    std::uint8_t chipCode = 1;
-    double reportsPerSecond = 100.0;
-};
-
-std::uint8_t chipCodeForModel(const QString& model) {
-    static const char* const names[] = {"QuorK3A", "QuorK3B", "QuorR5A", "QuorR5B", "QuorK4A", "QuorK4B"};
-    for (int i = 0; i < 6; ++i)
-        if (model.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return static_cast<std::uint8_t>(i + 1);
-    if (model.compare(QLatin1String("QuorK2A"), Qt::CaseInsensitive) == 0) return 6;
-    return 0;
-}
-
-Options parseOptions(const QStringList& args) {
-    Options options;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--virtual-kit")) {
-            options.virtualKit = true;
-            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
-                const std::uint8_t code = chipCodeForModel(args[i + 1]);
-                if (code == 0) throw std::runtime_error("unknown chip model " + args[i + 1].toStdString());
-                options.chipCode = code;
-                ++i;
-            }
-        } else if (args[i] == QLatin1String("--rate") && i + 1 < args.size()) {
-            options.reportsPerSecond = args[++i].toDouble();
-        }
-    }
-    return options;
-}
-
 void showError(const QString& message) {
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(nullptr, QStringLiteral("Quor Touch Tool"), message);
 }
 
 // An exception escaping a window behaviour ends the run the same way as one escaping start-up:
@@ -73,14 +46,16 @@ public:
     }
 };
 
-}  // namespace
+QStringList argumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
-int runApplication(int argc, char** argv) {
-    GuardedApplication qtApp(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quor Touch Tool"));
-    installLanguage(qtApp, requestedLanguage(QApplication::arguments()));  // before any window
+int runWindows(int argc, char** argv, const RunOptions& options) {
+    const std::unique_ptr<QApplication> qtApp = makeGuiApplication(argc, argv);
+    installLanguage(*qtApp, options.language);  // before any window
     try {
-        const Options options = parseOptions(QApplication::arguments());
         RealMessageBoxes boxes;
         RealFileDialogs dialogs;
         RealPause pause;
@@ -98,8 +73,8 @@ int runApplication(int argc, char** argv) {
             deviceChanges = std::make_unique<UdevDeviceMonitor>();
         }
         KitChooserDialog chooserDialog;
-        QSettings settings(QStringLiteral("Quor"), QStringLiteral("Quor Touch Tool"));
-        RememberedKitChoice kitChoice(chooserDialog, settings);
+        const std::unique_ptr<QSettings> settings = openUserSettings();
+        RememberedKitChoice kitChoice(chooserDialog, *settings, options.serial.toStdString());
         Platform platform{hidBackend.get(), &boxes, &dialogs, &pause, deviceChanges.get(), &kitChoice};
         Application app(platform);
         app.form1().show();
@@ -109,7 +84,60 @@ int runApplication(int argc, char** argv) {
     } catch (...) {
         showError(QString());
     }
-    return 0;
+    return exitOk;
+}
+
+}  // namespace
+
+// No application display name is set: the platform would append it to every window title.
+std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv) {
+    return std::make_unique<GuardedApplication>(argc, argv);
+}
+
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+        case CommandLine::Action::print:
+            out << line.text;
+            out.flush();
+            return exitOk;
+        case CommandLine::Action::fail:
+            err << line.text << Qt::endl;
+            return exitUsage;
+        case CommandLine::Action::runSubcommand: {
+            SubcommandStreams io{out, err};
+            const int code = findSubcommand(line.subcommand)->run(line.subcommandArguments, io);
+            out.flush();
+            err.flush();
+            return code;
+        }
+        case CommandLine::Action::runWindows:
+            break;
+    }
+    return -1;
+}
+
+// The command line is read before any QApplication exists: help, version, errors and the
+// subcommands need no display. Only a windowed run makes the application and its windows.
+int runApplication(int argc, char** argv) {
+    const QStringList arguments = argumentList(argc, argv);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action == CommandLine::Action::runSubcommand) {
+        // A subcommand makes its own (offscreen) application when it needs one.
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runCommandLine(arguments, out, err);
+    }
+    if (line.action != CommandLine::Action::runWindows) {
+        // Help, version and errors need no display; a core application carries the translation
+        // (the line is parsed again below, now translated).
+        QCoreApplication coreApp(argc, argv);
+        installLanguage(coreApp, requestedLanguage(arguments));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return runCommandLine(arguments, out, err);
+    }
+    return runWindows(argc, argv, line.options);
 }
 
 }  // namespace quor

@@ -66,6 +66,16 @@ public:
     virtual bool enumerate(std::vector<std::string>& devicePaths) = 0;
     // Opens a path from the latest snapshot for reading or writing; nullptr when it fails.
     virtual DevicePtr open(const std::string& devicePath, bool forReading) = 0;
+
+    // Why the latest open() returned nullptr, so the user can be told what to fix: error is
+    // the system's errno value (EACCES: this user may not open the node; 0: not known), and
+    // ids are the interface's vendor and product ids when the list knew them without opening.
+    struct OpenFailure {
+        int error = 0;
+        bool idsKnown = false;
+        Attributes ids;
+    };
+    virtual OpenFailure lastOpenFailure() const { return {}; }
 };
 
 } // namespace quor::hid

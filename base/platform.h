@@ -4,6 +4,7 @@
 // application installs the real ones; tests install scripted stand-ins (tests/support).
 #include <QString>
 #include <cstddef>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,15 @@ public:
     virtual ~FileDialogs() = default;
     // Save dialog. On confirm returns true and fileName holds the chosen path.
     virtual bool runSave(QString& fileName, const QString& filter) = 0;
+    // Save dialog that offers further file types after filter's own; on confirm chosenType is 0
+    // for one of filter's types and n for moreTypes[n - 1]. A dialog that cannot offer more
+    // types runs the plain save dialog.
+    virtual bool runSaveOffering(QString& fileName, const QString& filter,
+                                 const QStringList& moreTypes, int& chosenType) {
+        (void)moreTypes;
+        chosenType = 0;
+        return runSave(fileName, filter);
+    }
     // Open dialog. On confirm returns true and fileName holds the chosen path.
     virtual bool runOpen(QString& fileName, const QString& filter) = 0;
 };

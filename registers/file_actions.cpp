@@ -16,6 +16,7 @@
 #include "kit/core/frames.h"
 #include "kit/core/text_forms.h"
 #include "registers/core/atomic_file.h"
+#include "registers/core/compilable_program_file.h"
 #include "registers/core/program_file.h"
 #include "registers/core/project_file.h"
 #include "registers/tform2.h"
@@ -109,11 +110,19 @@ void FileActions::generateProgramFile() {
     const std::vector<std::string> lines =
         registers::programFileLines(state_.chipCode, state_.busAddress, state_.registerImage);
     for (const std::string& line : lines) log_.appendText(line);
+    // The default stays the plain file; the compilable C99 variant is a second file type.
+    int chosenType = 0;
     if (!runSaveDialog(registers::proposedProgramFileName(state_.chipCode),
-                       QStringLiteral("*.c||*.*"))) {
+                       QStringLiteral("*.c||*.*"), {tr("可编译的 C99 程序文件 (*.c)")},
+                       &chosenType)) {
         return;
     }
-    writeOutput(lines);
+    if (chosenType == 1) {
+        writeOutput(registers::compilableProgramFileLines(state_.chipCode, state_.busAddress,
+                                                          state_.registerImage));
+    } else {
+        writeOutput(lines);
+    }
 }
 
 void FileActions::importProjectFile() {
@@ -138,7 +147,8 @@ void FileActions::importProjectFile() {
 }
 
 // A proposed name keeps the folder the dialog was last in.
-bool FileActions::runSaveDialog(const std::string& proposedName, const QString& filter) {
+bool FileActions::runSaveDialog(const std::string& proposedName, const QString& filter,
+                                const QStringList& moreTypes, int* chosenType) {
     if (!proposedName.empty()) {
         const QString name = QString::fromStdString(proposedName);
         const QFileInfo last(saveDialogFileName_);
@@ -146,7 +156,9 @@ bool FileActions::runSaveDialog(const std::string& proposedName, const QString& 
                                   ? QDir(last.path()).filePath(name)
                                   : name;
     }
-    return platform_.dialogs->runSave(saveDialogFileName_, filter);
+    if (chosenType == nullptr) return platform_.dialogs->runSave(saveDialogFileName_, filter);
+    return platform_.dialogs->runSaveOffering(saveDialogFileName_, filter, moreTypes,
+                                              *chosenType);
 }
 
 void FileActions::writeOutput(const std::vector<std::string>& lines) {

@@ -44,7 +44,9 @@ class FileActions : public QObject {
   private:
     // One save dialog serves the project save and the generator: a model without a proposed name
     // gets the path chosen last in either.
-    bool runSaveDialog(const std::string& proposedName, const QString& filter);
+    // moreTypes are offered after the filter's own; chosenType then says which one was picked.
+    bool runSaveDialog(const std::string& proposedName, const QString& filter,
+                       const QStringList& moreTypes = {}, int* chosenType = nullptr);
     void writeOutput(const std::vector<std::string>& lines);
     bool readInput(const QString& path, std::vector<std::string>& lines);
 

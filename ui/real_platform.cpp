@@ -11,7 +11,7 @@ namespace quor {
 
 void RealMessageBoxes::show(BoxIcon icon, const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(QStringLiteral("Quor Touch Tool"));
     box.setText(text);
     switch (icon) {
         case BoxIcon::information: box.setIcon(QMessageBox::Information); break;
@@ -34,6 +34,19 @@ bool RealFileDialogs::runSave(QString& fileName, const QString& filter) {
                                                         fileName, dialogNameFilters(filter));
     if (chosen.isEmpty()) return false;
     fileName = chosen;
+    return true;
+}
+
+bool RealFileDialogs::runSaveOffering(QString& fileName, const QString& filter,
+                                      const QStringList& moreTypes, int& chosenType) {
+    QStringList types{dialogNameFilters(filter)};
+    types += moreTypes;
+    QString selected;
+    const QString chosen = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QString(), fileName, types.join(";;"), &selected);
+    if (chosen.isEmpty()) return false;
+    fileName = chosen;
+    chosenType = static_cast<int>(moreTypes.indexOf(selected) + 1);
     return true;
 }
 

@@ -15,6 +15,8 @@ public:
 class RealFileDialogs : public FileDialogs {
 public:
     bool runSave(QString& fileName, const QString& filter) override;
+    bool runSaveOffering(QString& fileName, const QString& filter, const QStringList& moreTypes,
+                         int& chosenType) override;
     bool runOpen(QString& fileName, const QString& filter) override;
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,15 @@ private:
     std::mutex ioMutex_;
 };
 
+// hidapi keeps its own error text; the errno of its failed open() may be overwritten on the way,
+// so a denied node is confirmed by asking for the same access again.
+int openError(const std::string& devicePath, int reported) {
+    if (reported == EACCES || reported == EPERM) return reported;
+    if (::access(devicePath.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return errno;
+    return reported;
+}
+
 } // namespace
 
 HidapiBackend::HidapiBackend() { initialised_ = hid_init() == 0; }
@@ -137,10 +147,15 @@ bool HidapiBackend::enumerate(std::vector<std::string>& devicePaths) {
 }
 
 DevicePtr HidapiBackend::open(const std::string& devicePath, bool /*forReading*/) {
+    lastOpenFailure_ = {};
     for (const Entry& entry : snapshot_) {
         if (entry.path != devicePath) continue;
+        errno = 0;
         hid_device* handle = hid_open_path(devicePath.c_str());
-        if (handle == nullptr) return nullptr;
+        if (handle == nullptr) {
+            lastOpenFailure_ = {openError(devicePath, errno), true, entry.ids};
+            return nullptr;
+        }
         return std::make_shared<HidapiDevice>(handle, devicePath, entry.ids);
     }
     return nullptr;

@@ -11,6 +11,7 @@ public:
     ~HidapiBackend() override;
     bool enumerate(std::vector<std::string>& devicePaths) override;
     DevicePtr open(const std::string& devicePath, bool forReading) override;
+    OpenFailure lastOpenFailure() const override { return lastOpenFailure_; }
 
 private:
     struct Entry {
@@ -19,6 +20,7 @@ private:
     };
     std::vector<Entry> snapshot_;
     bool initialised_ = false;
+    OpenFailure lastOpenFailure_;
 };
 
 } // namespace quor::hid

@@ -1,7 +1,9 @@
 #include "kit/link/kit_link.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <cerrno>
 
 #include "kit/core/frames.h"
 #include "kit/link/reader.h"
@@ -15,6 +17,15 @@ constexpr std::size_t reportQueueCapacity = 4096;
 QString titleWith(const char* linkState) {
     return QStringLiteral("Quor Touch Tool V2.0") + QString(23, QLatin1Char(' ')) +
            QString::fromLatin1(linkState);
+}
+
+QString accessDeniedExplanation(const std::string& node) {
+    return QCoreApplication::translate(
+               "KitLink",
+               "找到了 QUOR-KIT，但当前用户没有权限打开它的设备节点 %1。\n\n"
+               "请安装 quor-touch-tool 软件包（或它带的 udev 规则，让登录的用户可以访问该套件），"
+               "然后拔下 QUOR-KIT 再重新插上。")
+        .arg(QString::fromStdString(node));
 }
 
 KitLink::KitLink(SessionState& state, Platform& platform)
@@ -39,6 +50,7 @@ hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
 
 SearchResult KitLink::findKit() {
     interfacePaths_.clear();
+    deniedKitNode_.clear();
     if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_)) return SearchResult::noDeviceList;
     // Every kit among the interfaces tried, opened for writing; with several the user chooses.
     struct Candidate {
@@ -49,7 +61,10 @@ SearchResult KitLink::findKit() {
     std::vector<Candidate> kits;
     for (int index = 0; index < interfacesTried; ++index) {
         KitHandle handle = openInterface(index, false);
-        if (handle == noHandle) continue;
+        if (handle == noHandle) {
+            noteOpenFailure(index);
+            continue;
+        }
         hid::Attributes ids;
         if (handle->attributes(ids) && ids.vendorId == kitVendorId && ids.productId == kitProductId) {
             kits.push_back({index, std::move(handle), ids.serialNumber});
@@ -76,6 +91,15 @@ SearchResult KitLink::findKit() {
     }
     interfacePaths_.clear();
     return result;
+}
+
+void KitLink::noteOpenFailure(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= interfacePaths_.size()) return;
+    const hid::HidBackend::OpenFailure failure = platform_.hid->lastOpenFailure();
+    if ((failure.error == EACCES || failure.error == EPERM) && failure.idsKnown &&
+        failure.ids.vendorId == kitVendorId && failure.ids.productId == kitProductId) {
+        deniedKitNode_ = interfacePaths_[static_cast<std::size_t>(index)];
+    }
 }
 
 void KitLink::stopReader() {
@@ -109,6 +133,8 @@ void KitLink::connect() {
     switch (findKit()) {
         case SearchResult::notFound:
             platform_.boxes->show(BoxIcon::warning, QString::fromLatin1(kittext::noKitRead));
+            if (!deniedKitNode_.empty())
+                platform_.boxes->show(BoxIcon::warning, accessDeniedExplanation(deniedKitNode_));
             if (setTitle_) setTitle_(unconnectedTitle());
             break;
         case SearchResult::noDeviceList:

@@ -65,6 +65,7 @@ public:
 private:
     void stopReader();
     void closeHandles();
+    void noteOpenFailure(int index);
     void onKitGone(const std::shared_ptr<ReportQueue>& queue);
     void startListening();
     void actOnDeviceFlags();
@@ -77,6 +78,8 @@ private:
     std::unique_ptr<THidthread> reader_;
     std::shared_ptr<ReportQueue> queue_;
     std::vector<std::string> interfacePaths_;
+    // The node of a kit this user may not open, found by the latest search; empty if none.
+    std::string deniedKitNode_;
     QObject context_;  // posts from the reader land on the GUI thread through this object
     std::function<void(std::uint64_t)> droppedSink_;
     std::size_t queueCapacity_;
@@ -89,6 +92,10 @@ private:
     bool connecting_ = false;
     bool listening_ = false;
 };
+
+// What to do when the kit is there but its node may not be opened: the node, the udev rule or
+// the package, replugging.
+QString accessDeniedExplanation(const std::string& node);
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
 inline QString connectedTitle() { return titleWith("QuorKit connected"); }

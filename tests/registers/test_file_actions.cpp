@@ -18,6 +18,8 @@
 
 #include "display/core/waveform_log.h"
 #include "mainwindow/tform1.h"
+#include "registers/core/compilable_program_file.h"
+#include "registers/core/program_file.h"
 #include "registers/tform2.h"
 #include "tests/support/app_fixture.h"
 
@@ -195,6 +197,28 @@ TEST_F(FileActionsTest, GeneratingAtStartWritesTheK3AFileOfTheStartValues) {
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.proposedName, QStringLiteral("QuorK3A.c"));
     EXPECT_EQ(request.filter, QStringLiteral("*.c||*.*"));
+}
+
+// The compilable C99 variant is a second file type of the same dialog; the default type, and
+// a dialog that cannot offer types, still write the plain file.
+TEST_F(FileActionsTest, TheSaveDialogOffersTheCompilableVariantAsASecondType) {
+    state().chipCode = 4;
+    state().registerImage = distinct(4);
+    fx.dialogs.answers.push_back({true, path(QStringLiteral("variant.c")), 1});
+    generate();
+    const auto& request = fx.dialogs.requests.back();
+    EXPECT_EQ(request.filter, QStringLiteral("*.c||*.*"));
+    ASSERT_EQ(request.moreTypes.size(), 1);
+    EXPECT_TRUE(request.moreTypes[0].endsWith(QStringLiteral("(*.c)")));
+    EXPECT_EQ(readAll(path(QStringLiteral("variant.c"))),
+              registers::joinLinesCrLf(registers::compilableProgramFileLines(
+                  4, state().busAddress, state().registerImage)));
+
+    fx.dialogs.answers.push_back({true, path(QStringLiteral("plain.c")), 0});
+    generate();
+    EXPECT_EQ(readAll(path(QStringLiteral("plain.c"))),
+              registers::joinLinesCrLf(registers::programFileLines(4, state().busAddress,
+                                                                   state().registerImage)));
 }
 
 TEST_F(FileActionsTest, GeneratingTwiceGivesTheSameFileAndChangesNothing) {

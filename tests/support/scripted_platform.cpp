@@ -8,23 +8,32 @@ void ScriptedBoxes::show(BoxIcon icon, const QString& text) {
 }
 
 namespace {
-bool answer(std::deque<ScriptedDialogs::Answer>& answers, QString& fileName) {
+bool answer(std::deque<ScriptedDialogs::Answer>& answers, QString& fileName,
+            int* chosenType = nullptr) {
     if (answers.empty()) return false;
     const ScriptedDialogs::Answer next = answers.front();
     answers.pop_front();
     if (!next.confirm) return false;
     fileName = next.path;
+    if (chosenType != nullptr) *chosenType = next.type;
     return true;
 }
 }  // namespace
 
 bool ScriptedDialogs::runSave(QString& fileName, const QString& filter) {
-    requests.push_back({true, fileName, filter});
+    requests.push_back({true, fileName, filter, {}});
     return answer(answers, fileName);
 }
 
+bool ScriptedDialogs::runSaveOffering(QString& fileName, const QString& filter,
+                                      const QStringList& moreTypes, int& chosenType) {
+    requests.push_back({true, fileName, filter, moreTypes});
+    chosenType = 0;
+    return answer(answers, fileName, &chosenType);
+}
+
 bool ScriptedDialogs::runOpen(QString& fileName, const QString& filter) {
-    requests.push_back({false, fileName, filter});
+    requests.push_back({false, fileName, filter, {}});
     return answer(answers, fileName);
 }
 

@@ -28,14 +28,18 @@ public:
     struct Answer {
         bool confirm = true;
         QString path;
+        int type = 0;  // for runSaveOffering: 0 = one of the filter's types, n = moreTypes[n - 1]
     };
     bool runSave(QString& fileName, const QString& filter) override;
+    bool runSaveOffering(QString& fileName, const QString& filter, const QStringList& moreTypes,
+                         int& chosenType) override;
     bool runOpen(QString& fileName, const QString& filter) override;
     std::deque<Answer> answers;  // consumed in order; none left = cancel
     struct Request {
         bool save;
         QString proposedName;
         QString filter;
+        QStringList moreTypes;
     };
     std::vector<Request> requests;
 };

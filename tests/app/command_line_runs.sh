@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The built program, run the way a shell runs it, with no display at all: --version, --help,
+# a bad command line and `generate` answer without one, with their exit codes.
+# Usage: command_line_runs.sh PROGRAM GOLDEN_DIR
+set -uo pipefail
+program=$1
+golden=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+checks=0
+
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
+
+expect() {  # expect NAME CODE STDOUT-PATTERN STDERR-LINES -- ARGS...
+    local name=$1 code=$2 pattern=$3 lines=$4
+    shift 5
+    bare "$@" >"$scratch/out" 2>"$scratch/err"
+    local got=$?
+    checks=$((checks + 1))
+    local errLines
+    errLines=$(wc -l <"$scratch/err")
+    if [ "$got" -ne "$code" ] ||
+        { [ -n "$pattern" ] && ! grep -q -- "$pattern" "$scratch/out" "$scratch/err"; } ||
+        [ "$errLines" -ne "$lines" ]; then
+        echo "FAIL $name: exit $got (want $code), $errLines stderr lines (want $lines)"
+        cat "$scratch/out" "$scratch/err"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+expect version 0 '^quor-touch-tool 2.0$' 0 -- --version
+expect help 0 'generate' 0 -- --help
+expect "bad rate" 2 'abc' 1 -- --rate abc
+expect "zero rate" 2 '--rate' 1 -- --rate 0
+expect "unknown option" 2 '--frobnicate' 1 -- --virtual-kit --frobnicate
+expect "unknown model" 2 'QuorX9' 1 -- --virtual-kit QuorX9
+expect "generate unknown model" 2 'QuorX9' 1 -- generate --model QuorX9 --output "$scratch/x.c"
+expect "generate missing project" 1 'none.txt' 1 -- generate --project "$scratch/none.txt" --output "$scratch/x.c"
+expect "generate K3A" 0 '' 0 -- generate --model QuorK3A --output "$scratch/k3a.c"
+checks=$((checks + 1))
+if ! cmp -s "$scratch/k3a.c" "$golden/QuorK3A.c"; then
+    echo "FAIL generate K3A: differs from the golden file"
+    failures=$((failures + 1))
+fi
+expect "generate from its own file" 0 '' 0 -- generate --project "$scratch/k3a.c" --output "$scratch/again.c"
+checks=$((checks + 1))
+if ! cmp -s "$scratch/k3a.c" "$scratch/again.c"; then
+    echo "FAIL generate from its own file: differs"
+    failures=$((failures + 1))
+fi
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
