@@ -58,10 +58,20 @@ double residentBytes() {
     return 0;
 }
 
-double secondsOf(const std::string& command) {
+double cpuSeconds(int who) {
+    struct rusage usage {};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall time of a shell command, and in `cpu` the CPU time (user + system) of its processes.
+double secondsOf(const std::string& command, double& cpu) {
     QElapsedTimer timer;
     timer.start();
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) std::printf("command failed: %s\n", command.c_str());
+    cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -199,25 +209,33 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
     // Twice each, alternating, the better of the two: both sides get the same page cache.
     double saveSeconds = 1e9;
     double cpSeconds = 1e9;
+    double saveCpu = 1e9;
+    double cpCpu = 1e9;
     std::string error;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         error = log->save(file);
+        saveCpu = std::min(saveCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
         saveSeconds = std::min(saveSeconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        cpSeconds = std::min(cpSeconds,
-                             secondsOf("cp '" + file.string() + "' '" + copy.string() + "'"));
+        double cpu = 0;
+        cpSeconds = std::min(
+            cpSeconds, secondsOf("cp '" + file.string() + "' '" + copy.string() + "'", cpu));
+        cpCpu = std::min(cpCpu, cpu);
         std::filesystem::remove(copy, ec);
     }
     std::printf(
         "save of the 1 h log: %.2f s, %.0f MB written, peak resident memory grew %.1f MB%s%s; "
-        "cp of the file: %.2f s\n",
+        "cp of the file: %.2f s (CPU time: save %.2f s, cp %.2f s)\n",
         saveSeconds, static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6,
         (peakRssBytes() - rssBefore) / 1e6, error.empty() ? "" : ", error: ", error.c_str(),
-        cpSeconds);
+        cpSeconds, saveCpu, cpCpu);
 
     double importSeconds = 1e9;
     double wcSeconds = 1e9;
+    double importCpu = 1e9;
+    double wcCpu = 1e9;
     std::size_t importedReports = 0;
     std::size_t progressCalls = 0;
     std::string importError;
@@ -229,6 +247,7 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
         quor::WaveformFileReader reader(last);
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         importError = reader.open(file);
         auto takeRow = [&](const quor::WaveformValues& v) {
             for (std::size_t k = 0; k < channelCount; ++k) rows[k].push_back(v[k]);
@@ -242,15 +261,23 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
             ++progressCalls;
         }
         importSeconds = std::min(importSeconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        importCpu = std::min(importCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
         if (importError.empty()) importError = reader.error();
         importedReports = imported[0].size();
-        wcSeconds = std::min(wcSeconds, secondsOf("wc -l '" + file.string() + "' > /dev/null"));
+        double cpu = 0;
+        wcSeconds =
+            std::min(wcSeconds, secondsOf("wc -l '" + file.string() + "' > /dev/null", cpu));
+        wcCpu = std::min(wcCpu, cpu);
     }
-    std::printf("import of the 1 h file: %.2f s, %zu reports, %zu steps%s%s; wc -l: %.2f s\n",
-                importSeconds, importedReports, progressCalls,
-                importError.empty() ? "" : ", error: ", importError.c_str(), wcSeconds);
+    std::printf(
+        "import of the 1 h file: %.2f s, %zu reports, %zu steps%s%s; wc -l: %.2f s (CPU time: "
+        "import %.2f s, wc %.2f s)\n",
+        importSeconds, importedReports, progressCalls, importError.empty() ? "" : ", error: ",
+        importError.c_str(), wcSeconds, importCpu, wcCpu);
     std::printf("save_vs_cp_1h=%.2f\n", saveSeconds / cpSeconds);
     std::printf("import_vs_wc_1h=%.2f\n", importSeconds / wcSeconds);
+    std::printf("save_vs_cp_1h_cpu=%.2f\n", saveCpu / cpCpu);
+    std::printf("import_vs_wc_1h_cpu=%.2f\n", importCpu / wcCpu);
     std::filesystem::remove(file, ec);
 }
 
@@ -319,25 +346,32 @@ void benchDay() {
 
     auto timeView = [&](double lower, double upper) {
         std::vector<double> ms;
+        std::vector<double> cpu;
         for (int i = 0; i <= runs; ++i) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuStart = threadCpuMs();
             plot->xAxis->setRange(lower, upper);
             plot->yAxis->rescale();
             plot->replot(QCustomPlot::rpImmediateRefresh);
-            if (i > 0) ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            if (i == 0) continue;
+            cpu.push_back(threadCpuMs() - cpuStart);
+            ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
         std::sort(ms.begin(), ms.end());
-        return Timing{ms[ms.size() / 2], ms.back(), 0};
+        std::sort(cpu.begin(), cpu.end());
+        return Timing{ms[ms.size() / 2], ms.back(), cpu[cpu.size() / 2]};
     };
     const double end = static_cast<double>(day - 1);
     const Timing zoom = timeView(end - 10 * reportsPerSecond, end);
-    std::printf("10 s view at the end of 24 h: %.1f ms (median of %d, max %.1f ms)\n",
-                zoom.medianMs, runs, zoom.maxMs);
+    std::printf("10 s view at the end of 24 h: %.1f ms (median of %d, max %.1f ms; CPU time %.1f ms)\n",
+                zoom.medianMs, runs, zoom.maxMs, zoom.medianCpuMs);
     const double middle = static_cast<double>(day / 2);
     const Timing zoomMiddle = timeView(middle, middle + 10 * reportsPerSecond);
-    std::printf("10 s view in the middle of 24 h (on disk): %.1f ms (median of %d, max %.1f ms)\n",
-                zoomMiddle.medianMs, runs, zoomMiddle.maxMs);
+    std::printf(
+        "10 s view in the middle of 24 h (on disk): %.1f ms (median of %d, max %.1f ms; CPU time "
+        "%.1f ms)\n",
+        zoomMiddle.medianMs, runs, zoomMiddle.maxMs, zoomMiddle.medianCpuMs);
 
     const double resident = residentBytes();
     std::printf("resident memory: %.0f MB at start of the day part, %.0f MB after; store in memory "
@@ -350,6 +384,8 @@ void benchDay() {
     std::printf("redraw_ms_24h_full=%.1f\n", full.medianMs);
     std::printf("redraw_ms_24h_zoom=%.1f\n", zoom.medianMs);
     std::printf("redraw_ms_24h_zoom_middle=%.1f\n", zoomMiddle.medianMs);
+    std::printf("redraw_cpu_ms_24h_full=%.1f\n", full.medianCpuMs);
+    std::printf("redraw_cpu_ms_24h_zoom=%.1f\n", zoom.medianCpuMs);
 }
 
 void benchPlainGraph() {
@@ -409,8 +445,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path workDir = std::filesystem::temp_directory_path(ec);
     // Ours first, so the peak-memory figure of the save is not hidden by the plain graph's peak.
-    benchWaveformStore(workDir);
-    benchDay();
+    // "files": only the 1 h recording and its files; "day": only the day.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only != "day") benchWaveformStore(workDir);
+    if (only != "files") benchDay();
+    if (!only.empty()) return 0;
     benchPlainGraph();
     benchPlainTextLog();
     return 0;

@@ -290,8 +290,11 @@ std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size
     // With many samples per column, group edges move to the nearest block edge of the series'
     // pyramid (less than a quarter of a column), so that the ranges and end values of a long
     // recording come from the pyramid in memory and never from samples on disk.
-    constexpr std::size_t block = ChannelSeries::blockSize;
-    if (double(end - begin) >= 4.0 * block * std::max(spanPixels, 1.0)) {
+    const double perColumn = double(end - begin) / std::max(spanPixels, 1.0);
+    if (perColumn >= 4.0 * ChannelSeries::blockSize) {
+        // The coarsest pyramid unit of at most a quarter column: the fewer entries a column's
+        // range reads, the fewer memory waits.
+        const std::size_t block = ChannelSeries::alignmentFor(perColumn);
         for (std::size_t a = begin; a < end;) {
             const int col = column(a);
             const double edgeKey = keyAxis->pixelToCoord(col + towardNext);

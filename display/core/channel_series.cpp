@@ -257,12 +257,13 @@ std::vector<std::optional<ValueRange>> ChannelSeries::columnRanges(std::size_t f
     if (columns == 0 || first >= last) return out;
     const double perColumn = double(last - first) / double(columns);
     const bool aligned = perColumn >= 4 * blockSize;
+    const std::size_t unit = alignmentFor(perColumn);
     auto edge = [&](std::size_t c) {
         if (c == 0) return first;
         if (c == columns) return last;
         const double x = double(first) + perColumn * double(c);
         if (!aligned) return static_cast<std::size_t>(std::llround(x));
-        return static_cast<std::size_t>(std::llround(x / blockSize)) * blockSize;
+        return static_cast<std::size_t>(std::llround(x / double(unit))) * unit;
     };
     std::size_t a = first;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -271,6 +272,13 @@ std::vector<std::optional<ValueRange>> ChannelSeries::columnRanges(std::size_t f
         a = b;
     }
     return out;
+}
+
+std::size_t ChannelSeries::alignmentFor(double samplesPerColumn) {
+    std::size_t unit = blockSize;
+    constexpr std::size_t group = std::size_t{1} << levelShift;
+    while (double(unit * group) * 4 <= samplesPerColumn) unit *= group;
+    return unit;
 }
 
 void ChannelSeries::prefetch(std::size_t x) const {

@@ -53,6 +53,11 @@ class ChannelSeries {
     static constexpr std::size_t chunkSamples = std::size_t{1} << 15;
     static constexpr std::size_t defaultResidentChunks = 8;
 
+    // The largest unit of the pyramid (blockSize times a power of 8) of at most a quarter of
+    // `samplesPerColumn`, blockSize at least: interval edges on multiples of it read the fewest
+    // pyramid entries while moving a column's edge by at most an eighth of a column.
+    static std::size_t alignmentFor(double samplesPerColumn);
+
     ChannelSeries();
     ~ChannelSeries();
     ChannelSeries(const ChannelSeries&) = delete;
@@ -103,8 +108,9 @@ class ChannelSeries {
     std::optional<ValueRange> range() const { return range(0, size()); }
 
     // [first, last) cut into `columns` equal parts, the range of each (nothing for a part with no
-    // point). Parts of 4 blocks or more have their edges moved to the nearest block edge, so a
-    // view of any length reads only the pyramid; narrower parts are exact.
+    // point). Parts of 4 blocks or more have their edges moved to the nearest multiple of
+    // alignmentFor(part length), so a view of any length reads only the pyramid; narrower parts
+    // are exact.
     std::vector<std::optional<ValueRange>> columnRanges(std::size_t first, std::size_t last,
                                                         std::size_t columns) const;
 

@@ -89,7 +89,8 @@ TEST(RecordingStore, ColumnRangesAreExactWhenNarrowAndBlockAlignedWhenWide) {
         std::size_t first, last, columns;
     };
     for (const Case& c : {Case{100, 1100, 900}, Case{5, 70000, 900}, Case{0, model.size(), 900},
-                          Case{777, model.size() - 3, 97}, Case{10, 10, 5}}) {
+                          Case{777, model.size() - 3, 97}, Case{0, model.size(), 16},
+                          Case{10, 10, 5}}) {
         const auto got = series.columnRanges(c.first, c.last, c.columns);
         ASSERT_EQ(got.size(), c.columns);
         const double per = double(c.last - c.first) / double(c.columns);
@@ -99,9 +100,9 @@ TEST(RecordingStore, ColumnRangesAreExactWhenNarrowAndBlockAlignedWhenWide) {
             std::size_t b = c.last;
             if (col + 1 < c.columns) {
                 const double x = double(c.first) + per * double(col + 1);
+                const std::size_t unit = ChannelSeries::alignmentFor(per);
                 b = per >= 4 * ChannelSeries::blockSize
-                        ? std::size_t(std::llround(x / ChannelSeries::blockSize)) *
-                              ChannelSeries::blockSize
+                        ? std::size_t(std::llround(x / double(unit))) * unit
                         : std::size_t(std::llround(x));
                 b = std::max(a, b);
             }
@@ -109,6 +110,13 @@ TEST(RecordingStore, ColumnRangesAreExactWhenNarrowAndBlockAlignedWhenWide) {
             a = b;
         }
     }
+}
+
+TEST(RecordingStore, AlignmentIsTheCoarsestPyramidUnitOfAQuarterColumn) {
+    EXPECT_EQ(ChannelSeries::alignmentFor(10), 64u);
+    EXPECT_EQ(ChannelSeries::alignmentFor(2047), 64u);
+    EXPECT_EQ(ChannelSeries::alignmentFor(2048), 512u);
+    EXPECT_EQ(ChannelSeries::alignmentFor(1.5e6), 262144u);
 }
 
 TEST(RecordingStore, FullDiskStopsGrowthAndKeepsWhatIsHeld) {

@@ -25,6 +25,7 @@ struct WriteFault {
 
 TEST(WaveformStoreWindow, FullDiskWarnsOnceStopsGrowthAndStaysSavable) {
     AppFixture fx;
+    fx.boxes.shown.clear();
     TForm3& w = fx.form3();
     TempDir dir;
     w.CheckBox(1)->setChecked(true);
@@ -44,7 +45,7 @@ TEST(WaveformStoreWindow, FullDiskWarnsOnceStopsGrowthAndStaysSavable) {
 
         w.replotNow();
         w.replotNow();
-        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        ASSERT_EQ(fx.boxes.shown.size(), 1u) << fx.boxes.shown.back().text.toStdString();
         EXPECT_EQ(fx.boxes.shown[0].icon, BoxIcon::warning);
         EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("磁盘空间不足")));
         EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("No space")));
@@ -67,6 +68,7 @@ TEST(WaveformStoreWindow, FullDiskWarnsOnceStopsGrowthAndStaysSavable) {
 
 TEST(WaveformStoreWindow, ImportRefusesDevicesAndCountsSkippedLines) {
     AppFixture fx;
+    fx.boxes.shown.clear();
     TForm3& w = fx.form3();
     fx.dialogs.answers.push_back({true, QStringLiteral("/dev/zero")});
     w.Button(4)->click();
