@@ -245,7 +245,9 @@ std::string WaveformLog::save(const std::filesystem::path& path,
     }
     flushOut();
 
-    if (failure.empty() && ::fsync(fd) != 0) failure = describe("cannot write", path, errno);
+    // Every write and the close are checked, and the complete file replaces the target by rename;
+    // the save does not wait for the disk itself (as a copy does not), which for an hour's log
+    // would more than double its time.
     if (::close(fd) != 0 && failure.empty()) failure = describe("cannot write", path, errno);
     if (failure.empty() && ::rename(partPath.c_str(), path.c_str()) != 0) {
         failure = describe("cannot replace", path, errno);
