@@ -95,7 +95,9 @@ void TForm3::Button3Click() {
         platform_.boxes->show(BoxIcon::error,
                               QStringLiteral("无法写入文件:\n%1\n%2")
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
+        return;
     }
+    // Files that accompany a saved data file are written here.
 }
 
 void TForm3::Button4Click() {
@@ -147,7 +149,10 @@ bool TForm3::importFile(const QString& path) {
         handOver();
         error = reader.error();
         // A cancelled import keeps what it has read.
-        if (error.empty() && !cancelled) start();
+        if (error.empty() && !cancelled) {
+            start();
+            // Files that accompany an imported data file are read here.
+        }
         importRunning_ = false;
         skippedImportLines_ = reader.skippedLines();
     }

@@ -62,8 +62,9 @@ class WaveformFileReader {
     // "" when the file is open for reading, otherwise why not.
     std::string open(const std::filesystem::path& path);
 
-    // Reads about `maxBytes` more and calls `onRow` for each accepted line, in file order.
-    // Returns false once the file is done or a read failed (see error()).
+    // Reads about `maxBytes` more and calls `onRow` for each accepted line, in file order. Within
+    // `onRow`, acceptedLines() is that row's sample number, counted from 1 (the CSV export's
+    // numbering). Returns false once the file is done or a read failed (see error()).
     bool step(const RowCallback& onRow, std::size_t maxBytes = 1024 * 1024);
 
     // Reads the rest of the file; `progress` (optional) gets bytesRead() and totalBytes() after
