@@ -439,6 +439,8 @@ void benchPlainTextLog() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Figures appear as they are measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     std::printf("waveform recording at %zu reports/s, %d channels, chart 900 x 650\n",
                 reportsPerSecond, channelCount);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -371,38 +370,13 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
     const bool plainPen = snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
                           pen.brush().style() == Qt::SolidPattern &&
                           painter->transform().type() <= QTransform::TxTranslate;
-    const bool spansAsRects =
-        plainPen && !pen.isCosmetic() && pen.widthF() == 2 && pen.color().alpha() == 255;
+    const bool spansAsRects = plainPen && !pen.isCosmetic() && pen.widthF() == 2;
     const bool skipHiddenLinks = spansAsRects || (plainPen && pen.widthF() == 0);
     auto covers = [](const Shape& s, double v) { return s.spanLow <= v && v <= s.spanHigh; };
 
     QVector<QLineF> lines;
     lines.reserve(static_cast<qsizetype>(2 * shapes.size()));
     QVector<QRect> rects;
-    // One pixel column's covered rows [low, high], waiting for more of the same column.
-    constexpr int noColumn = std::numeric_limits<int>::min();
-    struct Cover {
-        int column = noColumn;
-        int low = 0;
-        int high = 0;
-    } pending;
-    int lastSpanKey = noColumn;
-    auto flushCover = [&] {
-        if (pending.column == noColumn) return;
-        const int length = pending.high - pending.low + 1;
-        rects.append(keyHorizontal ? QRect(pending.column, pending.low, 1, length)
-                                   : QRect(pending.low, pending.column, length, 1));
-        pending.column = noColumn;
-    };
-    auto cover = [&](int column, int low, int high) {
-        if (pending.column == column && low <= pending.high + 1 && high + 1 >= pending.low) {
-            pending.low = std::min(pending.low, low);
-            pending.high = std::max(pending.high, high);
-            return;
-        }
-        flushCover();
-        pending = {column, low, high};
-    };
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Shape& s = shapes[i];
         if (i > 0) {
@@ -418,22 +392,16 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
         }
         if (!s.hasSpan) continue;
         if (spansAsRects) {
-            // The 2 px stroke of column k covers pixel columns k - 1 and k; neighbouring columns
-            // share one. Each pixel column is filled once with the union of what covers it, so
-            // the tall spans of a long recording cost half the fill.
             const int k = static_cast<int>(s.spanKey);
-            const int low = static_cast<int>(s.spanLow) - 1;
-            const int high = static_cast<int>(s.spanHigh);
-            const bool descending = lastSpanKey != noColumn && k < lastSpanKey;
-            lastSpanKey = k;
-            cover(descending ? k : k - 1, low, high);
-            cover(descending ? k - 1 : k, low, high);
+            const int low = static_cast<int>(s.spanLow);
+            const int length = static_cast<int>(s.spanHigh) - low;
+            rects.append(keyHorizontal ? QRect(k - 1, low - 1, 2, length + 2)
+                                       : QRect(low - 1, k - 1, length + 2, 2));
         } else {
             lines.append(QLineF(point(s.spanKey, s.spanLow), point(s.spanKey, s.spanHigh)));
         }
     }
 
-    flushCover();
     if (snap) {
         QVector<QLine> whole;
         whole.reserve(lines.size());
