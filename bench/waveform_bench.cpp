@@ -19,11 +19,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/core/waveform_file.h"
@@ -220,8 +220,8 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
         saveCpu = std::min(saveCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
         saveSeconds = std::min(saveSeconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
         double cpu = 0;
-        cpSeconds = std::min(
-            cpSeconds, secondsOf("cp '" + file.string() + "' '" + copy.string() + "'", cpu));
+        cpSeconds = std::min(cpSeconds,
+                             secondsOf("cp '" + file.string() + "' '" + copy.string() + "'", cpu));
         cpCpu = std::min(cpCpu, cpu);
         std::filesystem::remove(copy, ec);
     }
@@ -272,8 +272,8 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
     std::printf(
         "import of the 1 h file: %.2f s, %zu reports, %zu steps%s%s; wc -l: %.2f s (CPU time: "
         "import %.2f s, wc %.2f s)\n",
-        importSeconds, importedReports, progressCalls, importError.empty() ? "" : ", error: ",
-        importError.c_str(), wcSeconds, importCpu, wcCpu);
+        importSeconds, importedReports, progressCalls,
+        importError.empty() ? "" : ", error: ", importError.c_str(), wcSeconds, importCpu, wcCpu);
     std::printf("save_vs_cp_1h=%.2f\n", saveSeconds / cpSeconds);
     std::printf("import_vs_wc_1h=%.2f\n", importSeconds / wcSeconds);
     std::printf("save_vs_cp_1h_cpu=%.2f\n", saveCpu / cpCpu);
@@ -316,9 +316,9 @@ void benchDay() {
             noise ^= noise << 17;
             for (std::size_t k = 0; k < channelCount; ++k) {
                 const bool touched = (r / 1500 + k) % 23 == 0;
-                const std::uint16_t v = static_cast<std::uint16_t>(
-                    1200 + 40 * k + (r / 997 + k * 50) % 300 + ((noise >> (4 * k)) & 31) +
-                    (touched ? 900 : 0));
+                const std::uint16_t v =
+                    static_cast<std::uint16_t>(1200 + 40 * k + (r / 997 + k * 50) % 300 +
+                                               ((noise >> (4 * k)) & 31) + (touched ? 900 : 0));
                 values[k][i] = v;
                 report[7 + 2 * k] = static_cast<std::uint8_t>(v >> 8);
                 report[8 + 2 * k] = static_cast<std::uint8_t>(v & 0xFF);
@@ -364,8 +364,9 @@ void benchDay() {
     };
     const double end = static_cast<double>(day - 1);
     const Timing zoom = timeView(end - 10 * reportsPerSecond, end);
-    std::printf("10 s view at the end of 24 h: %.1f ms (median of %d, max %.1f ms; CPU time %.1f ms)\n",
-                zoom.medianMs, runs, zoom.maxMs, zoom.medianCpuMs);
+    std::printf(
+        "10 s view at the end of 24 h: %.1f ms (median of %d, max %.1f ms; CPU time %.1f ms)\n",
+        zoom.medianMs, runs, zoom.maxMs, zoom.medianCpuMs);
     const double middle = static_cast<double>(day / 2);
     const Timing zoomMiddle = timeView(middle, middle + 10 * reportsPerSecond);
     std::printf(
@@ -374,10 +375,11 @@ void benchDay() {
         zoomMiddle.medianMs, runs, zoomMiddle.maxMs, zoomMiddle.medianCpuMs);
 
     const double resident = residentBytes();
-    std::printf("resident memory: %.0f MB at start of the day part, %.0f MB after; store in memory "
-                "%.0f MB, on disk %.0f MB\n",
-                residentStart / 1e6, resident / 1e6, static_cast<double>(storeBytes) / 1e6,
-                static_cast<double>(diskBytes) / 1e6);
+    std::printf(
+        "resident memory: %.0f MB at start of the day part, %.0f MB after; store in memory "
+        "%.0f MB, on disk %.0f MB\n",
+        residentStart / 1e6, resident / 1e6, static_cast<double>(storeBytes) / 1e6,
+        static_cast<double>(diskBytes) / 1e6);
     std::printf("resident_mb_24h=%.0f\n", resident / 1e6);
     std::printf("bytes_per_sample_24h=%.3f\n", static_cast<double>(storeBytes) / samples);
     std::printf("disk_bytes_per_sample_24h=%.2f\n", static_cast<double>(diskBytes) / samples);

@@ -196,8 +196,8 @@ void TForm3::noticeStoreTrouble() {
     storeTroubleShown_ = true;
     platform_.boxes->show(
         BoxIcon::warning,
-        QCoreApplication::translate("TForm3",
-                                    "磁盘空间不足，记录已停止增长：\n%1\n已记录的数据仍可查看和保存。")
+        QCoreApplication::translate(
+            "TForm3", "磁盘空间不足，记录已停止增长：\n%1\n已记录的数据仍可查看和保存。")
             .arg(QString::fromLocal8Bit(reason.c_str())));
 }
 

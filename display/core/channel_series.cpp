@@ -214,7 +214,8 @@ std::optional<ValueRange> ChannelSeries::range(std::size_t first, std::size_t la
     std::size_t lo = upLo;
     std::size_t hi = upHi;
     auto scanBlocks = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) widen(r, ValueRange{blocks_[i].min, blocks_[i].max});
+        for (std::size_t i = from; i < to; ++i)
+            widen(r, ValueRange{blocks_[i].min, blocks_[i].max});
     };
     upLo = (lo + group - 1) / group;
     upHi = hi / group;
@@ -283,7 +284,8 @@ std::size_t ChannelSeries::alignmentFor(double samplesPerColumn) {
 
 void ChannelSeries::prefetch(std::size_t x) const {
     if (x >= size_) return;
-    if (x / chunkSamples >= spilledChunks_) __builtin_prefetch(&chunks_[x / chunkSamples][x & chunkMask]);
+    if (x / chunkSamples >= spilledChunks_)
+        __builtin_prefetch(&chunks_[x / chunkSamples][x & chunkMask]);
     std::size_t index = x / blockSize;
     if (index >= blocks_.size()) return;
     __builtin_prefetch(blocks_.data(index));

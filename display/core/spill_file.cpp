@@ -58,8 +58,8 @@ bool SpillFile::open() {
     std::string pattern = (dir / "quor-recording-XXXXXX").string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = "cannot create a temporary file in \"" + dir.string() + "\": " +
-                 std::strerror(errno);
+        error_ =
+            "cannot create a temporary file in \"" + dir.string() + "\": " + std::strerror(errno);
         return false;
     }
     ::unlink(pattern.c_str());

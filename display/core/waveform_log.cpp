@@ -1,7 +1,5 @@
 #include "display/core/waveform_log.h"
 
-#include "display/core/spill_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "display/core/spill_file.h"
 
 namespace quor {
 
@@ -35,7 +35,8 @@ struct HexPairs {
 constexpr HexPairs hexPairs;
 
 char* writeHex(char* out, const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i, out += 2) std::memcpy(out, hexPairs.digits[bytes[i]], 2);
+    for (std::size_t i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, hexPairs.digits[bytes[i]], 2);
     return out;
 }
 

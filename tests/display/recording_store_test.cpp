@@ -88,9 +88,9 @@ TEST(RecordingStore, ColumnRangesAreExactWhenNarrowAndBlockAlignedWhenWide) {
     struct Case {
         std::size_t first, last, columns;
     };
-    for (const Case& c : {Case{100, 1100, 900}, Case{5, 70000, 900}, Case{0, model.size(), 900},
-                          Case{777, model.size() - 3, 97}, Case{0, model.size(), 16},
-                          Case{10, 10, 5}}) {
+    for (const Case& c :
+         {Case{100, 1100, 900}, Case{5, 70000, 900}, Case{0, model.size(), 900},
+          Case{777, model.size() - 3, 97}, Case{0, model.size(), 16}, Case{10, 10, 5}}) {
         const auto got = series.columnRanges(c.first, c.last, c.columns);
         ASSERT_EQ(got.size(), c.columns);
         const double per = double(c.last - c.first) / double(c.columns);
@@ -174,7 +174,8 @@ TEST(RecordingStore, FullDiskLogHoldsABoundedTailAndSavesEverythingHeld) {
         WriteFault fault(100'000);
         // Far more than the memory bound after the failure.
         const std::uint64_t offered = WaveformLog::heldAfterSpillFailure / 65 + 50'000;
-        for (std::uint64_t i = 0; i < offered; ++i) appended += log.appendReport(report(unsigned(i)));
+        for (std::uint64_t i = 0; i < offered; ++i)
+            appended += log.appendReport(report(unsigned(i)));
         EXPECT_NE(log.spillError(), "");
         EXPECT_TRUE(log.full());
         EXPECT_EQ(log.droppedReports(), offered - appended);

@@ -1,9 +1,8 @@
 // The headless CSV export, on a table of awkward lines, and the streaming reader's file faults.
 #include "display/core/waveform_csv.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +22,8 @@ std::string dataLine(const std::vector<unsigned>& values, std::size_t padTo = 13
     std::string line = "003B0000570000";
     for (std::size_t k = 0; k < 16; ++k) {
         char field[8];
-        std::snprintf(field, sizeof field, "%04X", k < values.size() ? values[k] : unsigned(100 + k));
+        std::snprintf(field, sizeof field, "%04X",
+                      k < values.size() ? values[k] : unsigned(100 + k));
         line += field;
     }
     line.resize(std::max(line.size(), padTo), '0');
@@ -68,7 +68,7 @@ TEST(ExportCsv, TableOfAwkwardLines) {
         {dataLine({7, 0xF000}), true, {7, 0xEFFF}},       // ... after one: the last accepted
         {"", false, {}},
         {"[project]", false, {}},
-        {dataLine({1}).substr(0, 77), false, {}},           // one short of the last value
+        {dataLine({1}).substr(0, 77), false, {}},            // one short of the last value
         {dataLine({0x0102}).substr(0, 78), true, {0x0102}},  // just the fields
         {dataLine({3}, 200), true, {3}},                     // longest accepted
         {dataLine({4}, 201), false, {}},
@@ -161,7 +161,8 @@ TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
 TEST(WaveformFileReader, CountsLinesAndStopsWhenAsked) {
     TempDir dir;
     std::string file;
-    for (int i = 0; i < 5000; ++i) file += (i % 10 == 0 ? std::string("junk") : dataLine({1})) + "\r\n";
+    for (int i = 0; i < 5000; ++i)
+        file += (i % 10 == 0 ? std::string("junk") : dataLine({1})) + "\r\n";
     writeFile(dir.path() / "in.txt", file);
 
     WaveformValues last{};
