@@ -5,6 +5,11 @@
 // records spilled to a temporary file are on disk and reported apart. A redraw is what the window
 // does after a change with both axes automatic: rescaleAxes + replot into a 900 x 650 widget,
 // 16 lines with 2 px pens. The plain graph is measured at full length too, not extrapolated.
+//
+// Then a day: 86.4 M reports fed in bulk to the store (series and log), with the process's
+// resident memory, the full view and a 10 s view at the end (and one in the middle, on disk).
+// Files: the save and the import of the 1 h log, each beside `cp` and `wc -l` of the same file,
+// run in the same process a moment apart. Key figures are also printed as key=value lines.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -13,9 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/core/waveform_file.h"
@@ -39,6 +47,32 @@ const std::array<QColor, channelCount> channelColours{
 double heapBytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+double residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) * 1024.0;
+    }
+    return 0;
+}
+
+double cpuSeconds(int who) {
+    struct rusage usage {};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall time of a shell command, and in `cpu` the CPU time (user + system) of its processes.
+double secondsOf(const std::string& command, double& cpu) {
+    QElapsedTimer timer;
+    timer.start();
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    if (std::system(command.c_str()) != 0) std::printf("command failed: %s\n", command.c_str());
+    cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
 double peakRssBytes() {
@@ -169,31 +203,191 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
     }
 
     const std::filesystem::path file = workDir / "VuveZaruzChanel.txt";
+    const std::filesystem::path copy = workDir / "VuveZaruzChanel-cp.txt";
     std::error_code ec;
     const double rssBefore = peakRssBytes();
-    QElapsedTimer timer;
-    timer.start();
-    const std::string error = log->save(file);
-    const double saveSeconds = static_cast<double>(timer.elapsed()) / 1000;
+    // Twice each, alternating, the better of the two: both sides get the same page cache.
+    double saveSeconds = 1e9;
+    double cpSeconds = 1e9;
+    double saveCpu = 1e9;
+    double cpCpu = 1e9;
+    std::string error;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        error = log->save(file);
+        saveCpu = std::min(saveCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
+        saveSeconds = std::min(saveSeconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        double cpu = 0;
+        cpSeconds = std::min(cpSeconds,
+                             secondsOf("cp '" + file.string() + "' '" + copy.string() + "'", cpu));
+        cpCpu = std::min(cpCpu, cpu);
+        std::filesystem::remove(copy, ec);
+    }
     std::printf(
-        "save of the 1 h log: %.1f s, %.0f MB written, peak resident memory grew %.1f MB%s%s\n",
+        "save of the 1 h log: %.2f s, %.0f MB written, peak resident memory grew %.1f MB%s%s; "
+        "cp of the file: %.2f s (CPU time: save %.2f s, cp %.2f s)\n",
         saveSeconds, static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6,
-        (peakRssBytes() - rssBefore) / 1e6, error.empty() ? "" : ", error: ", error.c_str());
+        (peakRssBytes() - rssBefore) / 1e6, error.empty() ? "" : ", error: ", error.c_str(),
+        cpSeconds, saveCpu, cpCpu);
 
-    std::array<quor::ChannelSeries, channelCount> imported;
-    quor::WaveformValues last{};
+    double importSeconds = 1e9;
+    double wcSeconds = 1e9;
+    double importCpu = 1e9;
+    double wcCpu = 1e9;
+    std::size_t importedReports = 0;
     std::size_t progressCalls = 0;
-    timer.restart();
-    const std::string importError = quor::importWaveformFile(
-        file, last,
-        [&](const quor::WaveformValues& v) {
-            for (std::size_t k = 0; k < channelCount; ++k) imported[k].append(v[k]);
-        },
-        [&](std::uint64_t, std::uint64_t) { ++progressCalls; });
-    std::printf("import of the 1 h file: %.1f s, %zu reports, %zu progress calls%s%s\n",
-                static_cast<double>(timer.elapsed()) / 1000, imported[0].size(), progressCalls,
-                importError.empty() ? "" : ", error: ", importError.c_str());
+    std::string importError;
+    for (int round = 0; round < 2; ++round) {
+        // As the window does: rows gathered per step, handed to each channel in one append.
+        std::array<quor::ChannelSeries, channelCount> imported;
+        std::array<std::vector<std::uint16_t>, channelCount> rows;
+        quor::WaveformValues last{};
+        quor::WaveformFileReader reader(last);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        importError = reader.open(file);
+        auto takeRow = [&](const quor::WaveformValues& v) {
+            for (std::size_t k = 0; k < channelCount; ++k) rows[k].push_back(v[k]);
+        };
+        progressCalls = 0;
+        while (reader.step(takeRow, 512 * 1024)) {
+            for (std::size_t k = 0; k < channelCount; ++k) {
+                imported[k].appendMany(rows[k]);
+                rows[k].clear();
+            }
+            ++progressCalls;
+        }
+        importSeconds = std::min(importSeconds, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        importCpu = std::min(importCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
+        if (importError.empty()) importError = reader.error();
+        importedReports = imported[0].size();
+        double cpu = 0;
+        wcSeconds =
+            std::min(wcSeconds, secondsOf("wc -l '" + file.string() + "' > /dev/null", cpu));
+        wcCpu = std::min(wcCpu, cpu);
+    }
+    std::printf(
+        "import of the 1 h file: %.2f s, %zu reports, %zu steps%s%s; wc -l: %.2f s (CPU time: "
+        "import %.2f s, wc %.2f s)\n",
+        importSeconds, importedReports, progressCalls,
+        importError.empty() ? "" : ", error: ", importError.c_str(), wcSeconds, importCpu, wcCpu);
+    std::printf("save_vs_cp_1h=%.2f\n", saveSeconds / cpSeconds);
+    std::printf("import_vs_wc_1h=%.2f\n", importSeconds / wcSeconds);
+    std::printf("save_vs_cp_1h_cpu=%.2f\n", saveCpu / cpCpu);
+    std::printf("import_vs_wc_1h_cpu=%.2f\n", importCpu / wcCpu);
     std::filesystem::remove(file, ec);
+}
+
+// A day at the full rate, fed in bulk: per step a few seconds of reports, each channel's values
+// in one append, every report into the log.
+void benchDay() {
+    constexpr std::size_t day = 24 * 3600 * reportsPerSecond;
+    constexpr std::size_t step = 8192;
+    constexpr int runs = 20;
+    malloc_trim(0);
+    const double residentStart = residentBytes();
+    QElapsedTimer feedTimer;
+    feedTimer.start();
+    auto plot = makePlot();
+    std::vector<quor::WaveformPlottable*> lines;
+    for (int k = 0; k < channelCount; ++k) {
+        auto* line = new quor::WaveformPlottable(plot->xAxis, plot->yAxis);
+        line->setPen(QPen(channelColours[static_cast<std::size_t>(k)], 2));
+        lines.push_back(line);
+    }
+    auto log = std::make_unique<quor::WaveformLog>();
+
+    std::array<std::vector<std::uint16_t>, channelCount> values;
+    for (auto& v : values) v.resize(step);
+    std::uint64_t noise = 88172645463325252ULL;
+    std::array<std::uint8_t, reportLength> report{};
+    report[1] = 0x3B;
+    report[4] = 0x57;
+    std::size_t stored = 0;
+    for (std::size_t first = 0; first < day; first += step) {
+        const std::size_t n = std::min(step, day - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = first + i;
+            noise ^= noise << 13;
+            noise ^= noise >> 7;
+            noise ^= noise << 17;
+            for (std::size_t k = 0; k < channelCount; ++k) {
+                const bool touched = (r / 1500 + k) % 23 == 0;
+                const std::uint16_t v =
+                    static_cast<std::uint16_t>(1200 + 40 * k + (r / 997 + k * 50) % 300 +
+                                               ((noise >> (4 * k)) & 31) + (touched ? 900 : 0));
+                values[k][i] = v;
+                report[7 + 2 * k] = static_cast<std::uint8_t>(v >> 8);
+                report[8 + 2 * k] = static_cast<std::uint8_t>(v & 0xFF);
+            }
+            log->appendReport(report);
+        }
+        for (std::size_t k = 0; k < channelCount; ++k) {
+            stored += lines[k]->series().appendMany({values[k].data(), n});
+        }
+    }
+    const double feedSeconds = static_cast<double>(feedTimer.elapsed()) / 1000;
+    const double samples = static_cast<double>(day) * channelCount;
+    std::size_t storeBytes = log->memoryBytes();
+    std::uint64_t diskBytes = log->spilledBytes();
+    for (const auto* line : lines) {
+        storeBytes += line->series().memoryBytes();
+        diskBytes += line->series().spilledBytes();
+    }
+    std::printf("day: %.1f M samples fed in %.1f s (%zu kept%s%s)\n", samples / 1e6, feedSeconds,
+                stored, lines[0]->series().storeError().empty() ? "" : ", store error: ",
+                lines[0]->series().storeError().c_str());
+
+    const Timing full = timeRedraw(*plot, runs);
+    printRedraw("waveform plottables", "24 h", full, runs);
+
+    auto timeView = [&](double lower, double upper) {
+        std::vector<double> ms;
+        std::vector<double> cpu;
+        for (int i = 0; i <= runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = threadCpuMs();
+            plot->xAxis->setRange(lower, upper);
+            plot->yAxis->rescale();
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            if (i == 0) continue;
+            cpu.push_back(threadCpuMs() - cpuStart);
+            ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::sort(cpu.begin(), cpu.end());
+        return Timing{ms[ms.size() / 2], ms.back(), cpu[cpu.size() / 2]};
+    };
+    const double end = static_cast<double>(day - 1);
+    const Timing zoom = timeView(end - 10 * reportsPerSecond, end);
+    std::printf(
+        "10 s view at the end of 24 h: %.1f ms (median of %d, max %.1f ms; CPU time %.1f ms)\n",
+        zoom.medianMs, runs, zoom.maxMs, zoom.medianCpuMs);
+    const double middle = static_cast<double>(day / 2);
+    const Timing zoomMiddle = timeView(middle, middle + 10 * reportsPerSecond);
+    std::printf(
+        "10 s view in the middle of 24 h (on disk): %.1f ms (median of %d, max %.1f ms; CPU time "
+        "%.1f ms)\n",
+        zoomMiddle.medianMs, runs, zoomMiddle.maxMs, zoomMiddle.medianCpuMs);
+
+    const double resident = residentBytes();
+    std::printf(
+        "resident memory: %.0f MB at start of the day part, %.0f MB after; store in memory "
+        "%.0f MB, on disk %.0f MB\n",
+        residentStart / 1e6, resident / 1e6, static_cast<double>(storeBytes) / 1e6,
+        static_cast<double>(diskBytes) / 1e6);
+    std::printf("resident_mb_24h=%.0f\n", resident / 1e6);
+    std::printf("bytes_per_sample_24h=%.3f\n", static_cast<double>(storeBytes) / samples);
+    std::printf("disk_bytes_per_sample_24h=%.2f\n", static_cast<double>(diskBytes) / samples);
+    std::printf("redraw_ms_24h_full=%.1f\n", full.medianMs);
+    std::printf("redraw_ms_24h_zoom=%.1f\n", zoom.medianMs);
+    std::printf("redraw_ms_24h_zoom_middle=%.1f\n", zoomMiddle.medianMs);
+    std::printf("redraw_cpu_ms_24h_full=%.1f\n", full.medianCpuMs);
+    std::printf("redraw_cpu_ms_24h_zoom=%.1f\n", zoom.medianCpuMs);
 }
 
 void benchPlainGraph() {
@@ -247,13 +441,19 @@ void benchPlainTextLog() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Figures appear as they are measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     std::printf("waveform recording at %zu reports/s, %d channels, chart 900 x 650\n",
                 reportsPerSecond, channelCount);
     std::error_code ec;
     const std::filesystem::path workDir = std::filesystem::temp_directory_path(ec);
     // Ours first, so the peak-memory figure of the save is not hidden by the plain graph's peak.
-    benchWaveformStore(workDir);
+    // "files": only the 1 h recording and its files; "day": only the day.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only != "day") benchWaveformStore(workDir);
+    if (only != "files") benchDay();
+    if (!only.empty()) return 0;
     benchPlainGraph();
     benchPlainTextLog();
     return 0;

@@ -77,6 +77,9 @@ class TForm3 : public QWidget {
     // Rescales both axes to the visible lines and replots now (tests, benchmarks).
     void replotNow();
 
+    // Lines of the last imported file that were outside the data format and skipped.
+    std::uint64_t skippedImportLines() const { return skippedImportLines_; }
+
     static constexpr const char* defaultSaveName = "VuveZaruzChanel.txt";
     static constexpr const char* fileFilter = "*.txt||*.*";
 
@@ -98,6 +101,9 @@ class TForm3 : public QWidget {
 
     // tform3_files.cpp
     bool importFile(const QString& path);
+    // Shows once why the recording stopped growing (a full disk under its temporary files).
+    void noticeStoreTrouble();
+    bool storeTroubleShown_ = false;
 
     SessionState& state_;
     Platform& platform_;
@@ -120,6 +126,7 @@ class TForm3 : public QWidget {
         bool single;
     };
     bool importRunning_ = false;
+    std::uint64_t skippedImportLines_ = 0;
     std::vector<HeldReport> heldReports_;
 };
 

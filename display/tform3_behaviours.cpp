@@ -228,6 +228,7 @@ void TForm3::replotNow() {
     replotWhenShown_ = false;
     Chart1->rescaleAxes(true);
     Chart1->replot();
+    noticeStoreTrouble();
 }
 
 }  // namespace quor

@@ -1,15 +1,19 @@
 // "保存数据" and "导入数据" of the waveform window. A recording of an hour is some 3.6 million
-// lines, so both stream: the save writes the log line by line, the import reads the file line by
-// line into the channel lines. Both show their progress and keep the windows painting and the
-// reports flowing while they run.
+// lines, so both stream: the save writes the log line by line, the import reads the file a block
+// at a time into the channel lines. Both show their progress and keep the windows painting and the
+// reports flowing while they run; the import can be cancelled. Also the notice of a full disk
+// under the recording.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <array>
 #include <filesystem>
+#include <vector>
 
+#include "base/platform.h"
 #include "display/core/waveform_file.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
@@ -18,6 +22,8 @@ namespace quor {
 namespace {
 
 constexpr std::uint16_t importStartValue = 1000;
+// The import reads this much between two looks at the event loop (a few milliseconds of work).
+constexpr std::size_t importStepBytes = 512 * 1024;
 
 std::filesystem::path localPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -25,27 +31,36 @@ std::filesystem::path localPath(const QString& path) {
 
 // A progress bar that appears only when an operation takes a while, fed from a long loop on the
 // GUI thread. Between updates it lets timers, repaints and reports run, but holds the user's
-// clicks and keys back until the operation is over, so no other action starts in the middle.
+// clicks and keys back until the operation is over, so no other action starts in the middle;
+// once shown it is modal, so that only its own Cancel button (when it has one) takes input.
 class FileProgress {
   public:
-    FileProgress(QWidget* window, const QString& label) : dialog_(window) {
+    FileProgress(QWidget* window, const QString& label, bool cancellable) : dialog_(window) {
         dialog_.setWindowTitle(window->windowTitle());
+        dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setLabelText(label);
-        dialog_.setCancelButton(nullptr);
+        if (cancellable) {
+            dialog_.setCancelButtonText(QCoreApplication::translate("TForm3", "取消"));
+        } else {
+            dialog_.setCancelButton(nullptr);
+        }
         dialog_.setRange(0, scale);
         dialog_.setMinimumDuration(shownAfterMs);
         dialog_.setValue(0);
         sinceEvents_.start();
     }
 
-    void update(std::uint64_t done, std::uint64_t total) {
-        if (sinceEvents_.elapsed() < eventIntervalMs) return;
+    // False once the user cancelled.
+    bool update(std::uint64_t done, std::uint64_t total) {
+        if (sinceEvents_.elapsed() < eventIntervalMs) return !dialog_.wasCanceled();
         sinceEvents_.restart();
         if (total > 0) {
             const std::uint64_t part = std::min(done, total) * scale / total;
             dialog_.setValue(static_cast<int>(std::min<std::uint64_t>(part, scale - 1)));
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        return !dialog_.wasCanceled();
     }
 
     ProgressCallback callback() {
@@ -73,14 +88,16 @@ void TForm3::Button3Click() {
 
     std::string error;
     {
-        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."));
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."), false);
         error = waveformLog_->save(localPath(saveDialogFileName_), progress.callback());
     }
     if (!error.empty()) {
         platform_.boxes->show(BoxIcon::error,
                               QCoreApplication::translate("TForm3", "无法写入文件:\n%1\n%2")
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
+        return;
     }
+    // Files that accompany a saved data file are written here.
 }
 
 void TForm3::Button4Click() {
@@ -101,22 +118,44 @@ bool TForm3::importFile(const QString& path) {
         for (WaveformPlottable* line : series_) line->setVisible(false);
     };
 
-    std::string error;
-    importRunning_ = true;
-    {
-        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."));
-        error = importWaveformFile(
-            localPath(path), state_.importLastValue,
-            [this, &start](const WaveformValues& values) {
-                start();
-                for (std::size_t k = 0; k < waveformChannelCount; ++k) {
-                    series_[k]->series().append(values[k]);
-                }
-            },
-            progress.callback());
+    WaveformFileReader reader(state_.importLastValue);
+    std::string error = reader.open(localPath(path));
+    if (error.empty()) {
+        importRunning_ = true;
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."), true);
+        // Rows go to the lines a step at a time, each channel in one bulk append.
+        std::array<std::vector<std::uint16_t>, waveformChannelCount> rows;
+        auto takeRow = [&](const WaveformValues& values) {
+            start();
+            for (std::size_t k = 0; k < waveformChannelCount; ++k) rows[k].push_back(values[k]);
+        };
+        bool storeFull = false;
+        auto handOver = [&] {
+            for (std::size_t k = 0; k < waveformChannelCount; ++k) {
+                ChannelSeries& series = series_[k]->series();
+                series.appendMany(rows[k]);
+                storeFull = storeFull || series.full();
+                rows[k].clear();
+            }
+        };
+        bool cancelled = false;
+        while (reader.step(takeRow, importStepBytes)) {
+            handOver();
+            if (storeFull || !progress.update(reader.bytesRead(), reader.totalBytes())) {
+                cancelled = true;
+                break;
+            }
+        }
+        handOver();
+        error = reader.error();
+        // A cancelled import keeps what it has read.
+        if (error.empty() && !cancelled) {
+            start();
+            // Files that accompany an imported data file are read here.
+        }
+        importRunning_ = false;
+        skippedImportLines_ = reader.skippedLines();
     }
-    if (error.empty()) start();
-    importRunning_ = false;
 
     // Reports that came in during the import, in their order.
     std::vector<HeldReport> held;
@@ -137,6 +176,29 @@ bool TForm3::importFile(const QString& path) {
         return false;
     }
     return true;
+}
+
+void TForm3::noticeStoreTrouble() {
+    std::string reason;
+    for (const WaveformPlottable* line : series_) {
+        if (line->series().full()) {
+            reason = line->series().storeError();
+            break;
+        }
+    }
+    if (reason.empty() && waveformLog_ != nullptr) reason = waveformLog_->spillError();
+    if (reason.empty()) {
+        storeTroubleShown_ = false;
+        return;
+    }
+    // Once per episode: the recording stays as it is until it is cleared.
+    if (storeTroubleShown_) return;
+    storeTroubleShown_ = true;
+    platform_.boxes->show(
+        BoxIcon::warning,
+        QCoreApplication::translate(
+            "TForm3", "磁盘空间不足，记录已停止增长：\n%1\n已记录的数据仍可查看和保存。")
+            .arg(QString::fromLocal8Bit(reason.c_str())));
 }
 
 }  // namespace quor

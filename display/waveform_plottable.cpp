@@ -287,6 +287,29 @@ std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size
                                   ? -0.5
                                   : 0.5;
 
+    // With many samples per column, group edges move to the nearest block edge of the series'
+    // pyramid (less than a quarter of a column), so that the ranges and end values of a long
+    // recording come from the pyramid in memory and never from samples on disk.
+    const double perColumn = double(end - begin) / std::max(spanPixels, 1.0);
+    if (perColumn >= 4.0 * ChannelSeries::blockSize) {
+        // The coarsest pyramid unit of at most a quarter column: the fewer entries a column's
+        // range reads, the fewer memory waits.
+        const std::size_t block = ChannelSeries::alignmentFor(perColumn);
+        for (std::size_t a = begin; a < end;) {
+            const int col = column(a);
+            const double edgeKey = keyAxis->pixelToCoord(col + towardNext);
+            std::size_t b = end;
+            if (edgeKey < double(end)) {
+                b = static_cast<std::size_t>(std::llround(std::max(edgeKey, 0.0) / block)) * block;
+            }
+            if (b <= a) b = (a / block + 1) * block;
+            b = std::min(b, end);
+            groups.push_back(Group{a, b, col});
+            a = b;
+        }
+        return groups;
+    }
+
     for (std::size_t a = begin; a < end;) {
         // The group [a, b): the points whose key lands on the same whole pixel as point a. The
         // axis is linear in nearly every use, so the pixel edge's key is a good first guess;

@@ -13,6 +13,10 @@
 // The line takes the plottable's pen. The segment that starts at the first point takes the
 // series' restart colour when it has one.
 //
+// When a column holds hundreds of samples or more, its edges move to the series' block edges (by
+// less than a quarter of a column), so a day-long recording, mostly on disk, is drawn from its
+// min/max pyramid alone.
+//
 // During a replot the first waveform plottable drawn works out the per-column shapes of all the
 // plot's waveform plottables at once: the column grouping is shared by lines of equal length, and
 // the range reads (mostly waiting for memory) are split over two threads.

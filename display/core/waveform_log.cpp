@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "display/core/spill_file.h"
+
 namespace quor {
 
 namespace {
@@ -19,13 +21,29 @@ constexpr std::size_t saveRecordsPerStep = 4096;
 // The save hands its text to the file in pieces of about this size.
 constexpr std::size_t saveWriteBytes = 1024 * 1024;
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
+// The two upper-case hex digits of every byte value.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits{} {
+        constexpr char hex[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = hex[b >> 4];
+            digits[b][1] = hex[b & 0x0F];
+        }
+    }
+};
+constexpr HexPairs hexPairs;
+
+char* writeHex(char* out, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, hexPairs.digits[bytes[i]], 2);
+    return out;
+}
 
 void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(hexDigits[bytes[i] >> 4]);
-        out.push_back(hexDigits[bytes[i] & 0x0F]);
-    }
+    const std::size_t at = out.size();
+    out.resize(at + 2 * count);
+    writeHex(out.data() + at, bytes, count);
 }
 
 std::string describe(std::string_view action, const std::filesystem::path& path, int error) {
@@ -75,11 +93,13 @@ int createSibling(const std::filesystem::path& target, std::filesystem::path& cr
 WaveformLog::WaveformLog(std::filesystem::path spillDirectory)
     : spillDirectory_(std::move(spillDirectory)) {}
 
-WaveformLog::~WaveformLog() {
-    closeSpillFile();
-}
+WaveformLog::~WaveformLog() = default;
 
-void WaveformLog::appendReport(std::span<const std::uint8_t> report) {
+bool WaveformLog::appendReport(std::span<const std::uint8_t> report) {
+    if (!spillError_.empty() && pending_.size() + report.size() > heldAfterSpillFailure) {
+        ++droppedReports_;
+        return false;
+    }
     if (runs_.empty() || !runs_.back().isReport || runs_.back().recordLength != report.size()) {
         runs_.push_back(Run{lineCount_, 0, true, report.size(), flushedBytes_ + pending_.size()});
     }
@@ -87,6 +107,7 @@ void WaveformLog::appendReport(std::span<const std::uint8_t> report) {
     ++runs_.back().lineCount;
     ++lineCount_;
     if (pending_.size() >= spillBatchBytes && spillError_.empty()) flushPending();
+    return true;
 }
 
 void WaveformLog::appendText(std::string_view text) {
@@ -114,7 +135,8 @@ void WaveformLog::clear() {
     texts_.clear();
     texts_.shrink_to_fit();
     lineCount_ = 0;
-    closeSpillFile();
+    spill_.reset();
+    droppedReports_ = 0;
     flushedBytes_ = 0;
     pending_.clear();
     pending_.shrink_to_fit();
@@ -142,15 +164,13 @@ std::string WaveformLog::line(std::size_t i) const {
 }
 
 bool WaveformLog::readRecords(std::uint64_t offset, std::size_t bytes, std::uint8_t* out) const {
-    while (bytes > 0 && offset < flushedBytes_) {
-        const std::size_t want =
+    if (offset < flushedBytes_) {
+        const std::size_t fromFile =
             static_cast<std::size_t>(std::min<std::uint64_t>(bytes, flushedBytes_ - offset));
-        const ssize_t n = ::pread(spillFd_, out, want, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out += n;
-        offset += static_cast<std::uint64_t>(n);
-        bytes -= static_cast<std::size_t>(n);
+        if (!spill_ || !spill_->read(offset, out, fromFile)) return false;
+        out += fromFile;
+        offset += fromFile;
+        bytes -= fromFile;
     }
     if (bytes == 0) return true;
     const std::uint64_t inPending = offset - flushedBytes_;
@@ -159,47 +179,12 @@ bool WaveformLog::readRecords(std::uint64_t offset, std::size_t bytes, std::uint
     return true;
 }
 
-bool WaveformLog::openSpillFile() {
-    std::error_code ec;
-    std::filesystem::path dir = spillDirectory_;
-    if (dir.empty()) dir = std::filesystem::temp_directory_path(ec);
-    if (ec) {
-        spillError_ = "no temporary directory: " + ec.message();
-        return false;
-    }
-    // An unnamed file vanishes with its descriptor, also when the program is killed.
-    spillFd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (spillFd_ >= 0) return true;
-
-    std::string pattern = (dir / "quor-waveform-XXXXXX").string();
-    spillFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (spillFd_ < 0) {
-        spillError_ = describe("cannot create a temporary file in", dir, errno);
-        return false;
-    }
-    ::unlink(pattern.c_str());
-    return true;
-}
-
-void WaveformLog::closeSpillFile() {
-    if (spillFd_ >= 0) ::close(spillFd_);
-    spillFd_ = -1;
-}
-
 void WaveformLog::flushPending() {
-    if (spillFd_ < 0 && !openSpillFile()) return;
-    std::size_t written = 0;
-    while (written < pending_.size()) {
-        const ssize_t n = ::pwrite(spillFd_, pending_.data() + written, pending_.size() - written,
-                                   static_cast<off_t>(flushedBytes_ + written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // Records not fully on disk stay in memory; later ones join them there.
-            spillError_ = std::string("cannot write the temporary file: ") +
-                          std::strerror(n < 0 ? errno : ENOSPC);
-            return;
-        }
-        written += static_cast<std::size_t>(n);
+    if (!spill_) spill_ = std::make_unique<SpillFile>(spillDirectory_);
+    if (!spill_->write(flushedBytes_, pending_.data(), pending_.size())) {
+        // Records not fully on disk stay in memory; later ones join them there, up to a bound.
+        spillError_ = spill_->error();
+        return;
     }
     flushedBytes_ += pending_.size();
     pending_.clear();
@@ -213,7 +198,7 @@ std::string WaveformLog::save(const std::filesystem::path& path,
 
     const std::size_t total = lineCount_;
     std::string out;
-    out.reserve(saveWriteBytes + 4096);
+    out.reserve(2 * saveWriteBytes);
     std::vector<std::uint8_t> records;
     std::string failure;
 
@@ -246,9 +231,13 @@ std::string WaveformLog::save(const std::filesystem::path& path,
                 failure = "cannot read the waveform log's temporary file";
                 break;
             }
+            const std::size_t at = out.size();
+            out.resize(at + count * (2 * run.recordLength + 2));
+            char* p = out.data() + at;
             for (std::size_t r = 0; r < count; ++r) {
-                appendHex(out, records.data() + r * run.recordLength, run.recordLength);
-                out += "\r\n";
+                p = writeHex(p, records.data() + r * run.recordLength, run.recordLength);
+                *p++ = '\r';
+                *p++ = '\n';
             }
             next += count;
             if (out.size() >= saveWriteBytes) flushOut();
@@ -257,7 +246,9 @@ std::string WaveformLog::save(const std::filesystem::path& path,
     }
     flushOut();
 
-    if (failure.empty() && ::fsync(fd) != 0) failure = describe("cannot write", path, errno);
+    // Every write and the close are checked, and the complete file replaces the target by rename;
+    // the save does not wait for the disk itself (as a copy does not), which for an hour's log
+    // would more than double its time.
     if (::close(fd) != 0 && failure.empty()) failure = describe("cannot write", path, errno);
     if (failure.empty() && ::rename(partPath.c_str(), path.c_str()) != 0) {
         failure = describe("cannot replace", path, errno);

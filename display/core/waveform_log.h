@@ -6,14 +6,16 @@
 // An hour at the kit's rate is 3.6 million report lines, far too much text to keep. Reports are
 // therefore kept as raw bytes in fixed-size records in a temporary file that the system removes
 // when it is closed (only a small write buffer stays in memory), and a line's text is made when
-// it is asked for. Text lines stay in memory. If the temporary file cannot be created or written,
-// the reports stay in memory instead: the log never drops a line.
+// it is asked for. Text lines stay in memory. If the temporary file cannot be created or written
+// (a full disk), reports stay in memory instead, up to a bound; past it the log stops taking
+// reports (full(), droppedReports()) and everything held stays readable and savable.
 //
 // Not thread-safe: one thread (the GUI thread) appends, reads and saves.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,8 +26,13 @@ namespace quor {
 // Progress of a long file operation: units done so far and the total (0 when unknown).
 using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+class SpillFile;
+
 class WaveformLog {
   public:
+    // Reports kept in memory after the temporary file failed, at most.
+    static constexpr std::size_t heldAfterSpillFailure = 16 * 1024 * 1024;
+
     // Spill records go to an anonymous file in `spillDirectory`, or in the system's temporary
     // directory when it is empty.
     explicit WaveformLog(std::filesystem::path spillDirectory = {});
@@ -34,7 +41,8 @@ class WaveformLog {
     WaveformLog& operator=(const WaveformLog&) = delete;
 
     // One line holding the given report bytes (the report's first inputReportLength bytes).
-    void appendReport(std::span<const std::uint8_t> report);
+    // False when the log is full and the report was dropped.
+    bool appendReport(std::span<const std::uint8_t> report);
 
     // Text lines; a text holding line breaks (CR LF, LF or CR) adds one line per part.
     void appendText(std::string_view text);
@@ -64,6 +72,9 @@ class WaveformLog {
 
     // Why reports are being kept in memory, or "" while spilling works.
     const std::string& spillError() const { return spillError_; }
+    // The temporary file failed and the memory bound is reached: reports are dropped.
+    bool full() const { return droppedReports_ > 0; }
+    std::uint64_t droppedReports() const { return droppedReports_; }
 
   private:
     struct Run {
@@ -77,15 +88,14 @@ class WaveformLog {
     const Run& runOf(std::size_t line) const;
     bool readRecords(std::uint64_t offset, std::size_t bytes, std::uint8_t* out) const;
     void flushPending();
-    bool openSpillFile();
-    void closeSpillFile();
 
     std::filesystem::path spillDirectory_;
     std::vector<Run> runs_;
     std::vector<std::string> texts_;
     std::size_t lineCount_ = 0;
 
-    int spillFd_ = -1;
+    std::unique_ptr<SpillFile> spill_;
+    std::uint64_t droppedReports_ = 0;
     std::uint64_t flushedBytes_ = 0;     // records [0, flushedBytes_) are in the spill file
     std::vector<std::uint8_t> pending_;  // records from flushedBytes_ on
     std::string spillError_;

@@ -71,6 +71,8 @@ TEST(WaveformLine, DecidesSkipOrValues) {
         {"non-hex in the last value", withChar(good, 77, 'Z'), false},
         {"non-hex in the unused header", withChar(good, 5, '?'), true},
         {"non-hex after the values", withChar(good, 78, '#'), true},
+        {"longest accepted (200 characters)", good + std::string(70, 'F'), true},
+        {"201 characters", good + std::string(71, '0'), false},
         {"project text", "[Quor project]", false},
         {"generated program text starting with 00",
          "00 this line is program text and is long enough to reach past character 78 of the line",
