@@ -12,7 +12,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString buttonText(const char* text) {
     return QCoreApplication::translate("KeyChartImageButton", text);
 }
 
@@ -23,8 +23,8 @@ constexpr int cornerMargin = 2;
 KeyChartImageButton::KeyChartImageButton(QCustomPlot& chart, Platform& platform)
     : QToolButton(&chart), chart_(chart), platform_(platform) {
     setObjectName(QStringLiteral("KeyChartSaveImage"));
-    setText(tr("保存图像"));
-    setToolTip(tr("将按键图表保存为 PNG 图像"));
+    setText(buttonText("保存图像"));
+    setToolTip(buttonText("将按键图表保存为 PNG 图像"));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     adjustSize();

@@ -24,7 +24,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString viewText(const char* text) {
     return QCoreApplication::translate("WaveformView", text);
 }
 
@@ -90,16 +90,16 @@ void WaveformView::buildMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(menu_, "actionFullView", tr("完整视图\tHome"), [this] { showFullView(); });
+    add(menu_, "actionFullView", viewText("完整视图\tHome"), [this] { showFullView(); });
 
-    QMenu* follow = menu_->addMenu(tr("跟随最新数据\tF"));
+    QMenu* follow = menu_->addMenu(viewText("跟随最新数据\tF"));
     followGroup_ = new QActionGroup(follow);
-    QAction* off = add(follow, "actionFollowOff", tr("不跟随"), [this] { setFollowSeconds({}); });
+    QAction* off = add(follow, "actionFollowOff", viewText("不跟随"), [this] { setFollowSeconds({}); });
     off->setCheckable(true);
     off->setChecked(true);
     followGroup_->addAction(off);
     for (int seconds : followChoices) {
-        QAction* action = follow->addAction(tr("最新 %1 秒").arg(seconds));
+        QAction* action = follow->addAction(viewText("最新 %1 秒").arg(seconds));
         action->setObjectName(QStringLiteral("actionFollow%1").arg(seconds));
         action->setCheckable(true);
         action->setData(seconds);
@@ -107,18 +107,18 @@ void WaveformView::buildMenu() {
         connect(action, &QAction::triggered, this, [this, seconds] { setFollowSeconds(seconds); });
     }
 
-    cursorsAction_ = add(menu_, "actionCursors", tr("显示光标\tC"),
+    cursorsAction_ = add(menu_, "actionCursors", viewText("显示光标\tC"),
                          [this](bool on) { setCursorsShown(on); });
     cursorsAction_->setCheckable(true);
-    legendAction_ = add(menu_, "actionLegend", tr("显示图例\tL"),
+    legendAction_ = add(menu_, "actionLegend", viewText("显示图例\tL"),
                         [this](bool on) { setLegendShown(on); });
     legendAction_->setCheckable(true);
     menu_->addSeparator();
-    add(menu_, "actionExportVisibleCsv", tr("导出可见范围为 CSV..."),
+    add(menu_, "actionExportVisibleCsv", viewText("导出可见范围为 CSV..."),
         [this] { exports_->exportCsv(visibleSampleSpan()); });
-    add(menu_, "actionExportAllCsv", tr("导出全部数据为 CSV..."),
+    add(menu_, "actionExportAllCsv", viewText("导出全部数据为 CSV..."),
         [this] { exports_->exportCsv(std::nullopt); });
-    add(menu_, "actionExportImage", tr("导出图表图像 (PNG/SVG)..."),
+    add(menu_, "actionExportImage", viewText("导出图表图像 (PNG/SVG)..."),
         [this] { exports_->exportImage(); });
 }
 
@@ -174,7 +174,7 @@ void WaveformView::fitValues(AxisSpan time) {
 void WaveformView::applyRanges() {
     const std::optional<double> rate = reportRate();
     ticker_->setRate(rate);
-    chart_.xAxis->setLabel(rate ? tr("时间 (秒)") : tr("样本"));
+    chart_.xAxis->setLabel(rate ? viewText("时间 (秒)") : viewText("样本"));
 
     const std::optional<double> follow = followWidth();
     if (follow) {

@@ -19,6 +19,7 @@
 #include "display/key_chart_image_button.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
+#include "display/waveform_exports.h"
 #include "display/waveform_unfed_marks.h"
 #include "display/waveform_view.h"
 #include "mainwindow/tform1.h"
@@ -67,6 +68,9 @@ class WaveformViewTest : public ::testing::Test {
         fx().dialogs.answers.clear();
         fx().dialogs.requests.clear();
         fx().boxes.shown.clear();
+        // Shown, so that the chart has its size and lays its axes out as on screen.
+        w.show();
+        w.replotNow();
     }
 
     static AppFixture& fx() { return *fx_; }
@@ -145,7 +149,8 @@ TEST_F(WaveformViewTest, WheelZoomsTimeAroundThePointerAndCtrlWheelZoomsValues) 
     wheel(at, 2);
     EXPECT_FALSE(view().fullView());
     EXPECT_NEAR(xRange().size(), 400 * 0.64, 1e-6);
-    EXPECT_NEAR(chart().xAxis->pixelToCoord(at.x()), 100, 1e-6) << "the pointer's time stays put";
+    // The pointer's time keeps its place in the span (the axis labels may change its pixel).
+    EXPECT_NEAR((100 - xRange().lower) / xRange().size(), 0.25, 1e-9);
     EXPECT_LT(yRange().size(), values.size()) << "values fit the zoomed span";
 
     const QCPRange time = xRange();
@@ -155,6 +160,7 @@ TEST_F(WaveformViewTest, WheelZoomsTimeAroundThePointerAndCtrlWheelZoomsValues) 
     EXPECT_EQ(xRange(), time);
     EXPECT_NEAR(yRange().size(), before.size() * 0.8, 1e-6);
     EXPECT_NEAR(chart().yAxis->pixelToCoord(valueAt.y()), 150, 1e-6);
+    EXPECT_TRUE(chart().yAxis->range().contains(150));
 
     wheel(at, -2);
     EXPECT_NEAR(xRange().size(), 400 * 0.64 / 0.64, 1e-6);
@@ -212,7 +218,9 @@ TEST_F(WaveformViewTest, KeysZoomPanAndReturnToTheFullView) {
         key(c.key, c.mods);
         EXPECT_NEAR(xRange().size(), c.timeWidth, 1e-6) << c.key;
         EXPECT_NEAR(xRange().lower, c.timeShift, 1e-6) << c.key;
-        if (c.valuesChange) EXPECT_NE(yRange(), values) << c.key;
+        if (c.valuesChange) {
+            EXPECT_NE(yRange(), values) << c.key;
+        }
         key(Qt::Key_Home);
         EXPECT_TRUE(view().fullView()) << c.key;
         EXPECT_EQ(xRange(), QCPRange(0, 1000));
@@ -289,7 +297,7 @@ TEST_F(WaveformViewTest, FollowShowsTheNewestSecondsWhileLive) {
     ASSERT_EQ(view().followSeconds(), 1.0);
     EXPECT_TRUE(action("actionFollow1")->isChecked());
     EXPECT_EQ(xRange(), QCPRange(2000, 3000));
-    feed(500);
+    feed(500, 3000);
     EXPECT_EQ(xRange(), QCPRange(2500, 3500));
     // Values fit the window: K00 carries 2500.. in it, never the start point 1300.
     EXPECT_GE(yRange().lower, 2400);

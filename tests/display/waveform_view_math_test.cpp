@@ -2,6 +2,8 @@
 // steps, seconds text, the report-rate measurement and CSV rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "display/core/waveform_view_math.h"
 
 namespace quor {
