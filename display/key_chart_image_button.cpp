@@ -40,9 +40,9 @@ bool KeyChartImageButton::saveImage() {
     // Drawn from the chart's layers: the button itself is not in the picture.
     const QString error = writeChartImage(chart_, path_);
     if (!error.isEmpty()) {
-        platform_.boxes->show(BoxIcon::error,
-                              QCoreApplication::translate("WaveformExports", "无法写入文件:\n%1\n%2")
-                                  .arg(path_, error));
+        platform_.boxes->show(
+            BoxIcon::error, QCoreApplication::translate("WaveformExports", "无法写入文件:\n%1\n%2")
+                                .arg(path_, error));
         return false;
     }
     return true;

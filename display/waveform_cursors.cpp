@@ -22,8 +22,7 @@ QString timeText(double x, std::optional<double> rate) {
 
 QString spanText(double dx, std::optional<double> rate) {
     if (!rate) return tr("%1 点").arg(static_cast<qint64>(std::llround(dx)));
-    return QStringLiteral("%1 s").arg(
-        QString::fromStdString(formatSeconds(dx / *rate, 1 / *rate)));
+    return QStringLiteral("%1 s").arg(QString::fromStdString(formatSeconds(dx / *rate, 1 / *rate)));
 }
 
 QString valueText(std::optional<std::uint16_t> value) {

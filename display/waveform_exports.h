@@ -26,8 +26,7 @@ class WaveformExports {
     bool exportImage();
 
     // Writes the shown channels' samples in rows (clipped to 1 .. longest). "" or the error.
-    static QString writeCsv(const QString& path, const WaveformChannels& channels,
-                            SampleSpan rows);
+    static QString writeCsv(const QString& path, const WaveformChannels& channels, SampleSpan rows);
 
     static constexpr const char* csvName = "waveform.csv";
     static constexpr const char* csvFilter = "*.csv||*.*";

@@ -32,9 +32,9 @@ class ChannelLegendItem : public QCPAbstractLegendItem {
     QSize minimumOuterSizeHint() const override {
         const QFontMetrics metrics(mParentLegend->font());
         const QSize icon = mParentLegend->iconSize();
-        QSize size(icon.width() + mParentLegend->iconTextPadding() +
-                       metrics.horizontalAdvance(text_) + 2,
-                   qMax(metrics.height(), icon.height()));
+        QSize size(
+            icon.width() + mParentLegend->iconTextPadding() + metrics.horizontalAdvance(text_) + 2,
+            qMax(metrics.height(), icon.height()));
         size.rwidth() += mMargins.left() + mMargins.right();
         size.rheight() += mMargins.top() + mMargins.bottom();
         return size;

@@ -28,12 +28,12 @@ QString viewText(const char* text) {
     return QCoreApplication::translate("WaveformView", text);
 }
 
-constexpr double zoomStep = 0.8;          // one wheel notch or key press
-constexpr double panStep = 0.1;           // of the view's width, per arrow key
-constexpr double minTimeWidth = 4;        // samples
-constexpr double minValueWidth = 2;       // value units
+constexpr double zoomStep = 0.8;     // one wheel notch or key press
+constexpr double panStep = 0.1;      // of the view's width, per arrow key
+constexpr double minTimeWidth = 4;   // samples
+constexpr double minValueWidth = 2;  // value units
 constexpr double cursorGrabPixels = 6;
-constexpr int cursorStepsPerView = 100;   // a cursor key press moves 1/100 of the view
+constexpr int cursorStepsPerView = 100;  // a cursor key press moves 1/100 of the view
 constexpr std::array<int, 5> followChoices{1, 5, 10, 30, 60};
 
 AxisSpan spanOf(const QCPRange& range) {
@@ -94,7 +94,8 @@ void WaveformView::buildMenu() {
 
     QMenu* follow = menu_->addMenu(viewText("跟随最新数据\tF"));
     followGroup_ = new QActionGroup(follow);
-    QAction* off = add(follow, "actionFollowOff", viewText("不跟随"), [this] { setFollowSeconds({}); });
+    QAction* off =
+        add(follow, "actionFollowOff", viewText("不跟随"), [this] { setFollowSeconds({}); });
     off->setCheckable(true);
     off->setChecked(true);
     followGroup_->addAction(off);
@@ -162,8 +163,8 @@ void WaveformView::fitValues(AxisSpan time) {
         bool found = false;
         const QCPRange r = line->getValueRange(found, QCP::sdBoth, rangeOf(time));
         if (!found) continue;
-        values = any ? QCPRange(std::min(values.lower, r.lower), std::max(values.upper, r.upper))
-                     : r;
+        values =
+            any ? QCPRange(std::min(values.lower, r.lower), std::max(values.upper, r.upper)) : r;
         any = true;
     }
     if (!any) return;
@@ -178,8 +179,7 @@ void WaveformView::applyRanges() {
 
     const std::optional<double> follow = followWidth();
     if (follow) {
-        const AxisSpan time =
-            followSpan(static_cast<double>(channels_.shownLength()) - 1, *follow);
+        const AxisSpan time = followSpan(static_cast<double>(channels_.shownLength()) - 1, *follow);
         chart_.xAxis->setRange(rangeOf(time));
         fitValues(time);
     } else if (xManual_) {
@@ -396,14 +396,15 @@ bool WaveformView::mouseMove(QMouseEvent* event) {
             break;
         case Drag::time:
             if (plot.width() <= 0 || at.x() == dragFrom_.x()) break;
-            xManual_ = panSpan(dragTime_, (dragFrom_.x() - at.x()) * dragTime_.width() / plot.width());
+            xManual_ =
+                panSpan(dragTime_, (dragFrom_.x() - at.x()) * dragTime_.width() / plot.width());
             followSeconds_.reset();
             refresh();
             break;
         case Drag::values:
             if (plot.height() <= 0 || at.y() == dragFrom_.y()) break;
-            yManual_ =
-                panSpan(dragValues_, (at.y() - dragFrom_.y()) * dragValues_.width() / plot.height());
+            yManual_ = panSpan(dragValues_,
+                               (at.y() - dragFrom_.y()) * dragValues_.width() / plot.height());
             refresh();
             break;
         case Drag::none:

@@ -35,8 +35,7 @@ SampleSpan samplesIn(AxisSpan span, std::size_t length) {
     if (upper < lower) return {};
     const auto limit = static_cast<double>(length);
     if (lower >= limit) return {};
-    return {static_cast<std::size_t>(lower),
-            static_cast<std::size_t>(std::min(upper + 1, limit))};
+    return {static_cast<std::size_t>(lower), static_cast<std::size_t>(std::min(upper + 1, limit))};
 }
 
 double roundTickStep(double width, int targetTicks) {

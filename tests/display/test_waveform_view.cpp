@@ -18,8 +18,8 @@
 #include "display/key_chart.h"
 #include "display/key_chart_image_button.h"
 #include "display/tform3.h"
-#include "display/waveform_plottable.h"
 #include "display/waveform_exports.h"
+#include "display/waveform_plottable.h"
 #include "display/waveform_unfed_marks.h"
 #include "display/waveform_view.h"
 #include "mainwindow/tform1.h"
@@ -329,7 +329,8 @@ TEST_F(WaveformViewTest, CursorsShowTimesValuesAndDifferencesAndGiveTheStatistic
     view().setCursor(1, 1500.4);
     // Sample x carries x - 1 (+ 400 on K04); the rate is 1000 reports/s.
     const QString readout = view().cursorReadout();
-    EXPECT_TRUE(readout.contains(QStringLiteral("光标 A: 1.000 s    光标 B: 1.500 s    间隔: 0.500 s")))
+    EXPECT_TRUE(
+        readout.contains(QStringLiteral("光标 A: 1.000 s    光标 B: 1.500 s    间隔: 0.500 s")))
         << readout.toStdString();
     EXPECT_TRUE(readout.contains(QStringLiteral("K00   A: 999   B: 1499   Δ: 500")));
     EXPECT_TRUE(readout.contains(QStringLiteral("K04   A: 1399   B: 1899   Δ: 500")));

@@ -1,10 +1,10 @@
 // The waveform view's arithmetic: zoom and pan spans, the follow window, samples in a span, tick
 // steps, seconds text, the report-rate measurement and CSV rows.
+#include "display/core/waveform_view_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "display/core/waveform_view_math.h"
 
 namespace quor {
 namespace {
@@ -43,11 +43,11 @@ TEST(SamplesIn, CoversTheWholeSamplesInsideTheSpanClippedToTheLine) {
         {{0, 99}, 100, {0, 100}},      // the full view of 100 samples
         {{-5.5, 10.2}, 100, {0, 11}},  // before the start
         {{10.5, 20.5}, 100, {11, 21}},
-        {{90, 150}, 100, {90, 100}},   // past the end
-        {{100, 150}, 100, {}},         // wholly past the end
-        {{-10, -1}, 100, {}},          // wholly before the start
-        {{10.2, 10.8}, 100, {}},       // between two samples
-        {{0, 50}, 0, {}},              // nothing shown
+        {{90, 150}, 100, {90, 100}},  // past the end
+        {{100, 150}, 100, {}},        // wholly past the end
+        {{-10, -1}, 100, {}},         // wholly before the start
+        {{10.2, 10.8}, 100, {}},      // between two samples
+        {{0, 50}, 0, {}},             // nothing shown
     };
     for (const Case& c : cases) {
         EXPECT_EQ(samplesIn(c.span, c.length), c.expected)
@@ -56,8 +56,8 @@ TEST(SamplesIn, CoversTheWholeSamplesInsideTheSpanClippedToTheLine) {
 }
 
 TEST(RoundTickStep, GivesOneTwoOrFiveTimesAPowerOfTen) {
-    const std::pair<double, double> cases[] = {
-        {10, 1}, {20, 2}, {45, 5}, {100, 10}, {0.05, 0.005}, {3600, 500}, {0, 1}, {-3, 1}};
+    const std::pair<double, double> cases[] = {{10, 1},       {20, 2},     {45, 5}, {100, 10},
+                                               {0.05, 0.005}, {3600, 500}, {0, 1},  {-3, 1}};
     for (const auto& [width, step] : cases) {
         EXPECT_DOUBLE_EQ(roundTickStep(width, 8), step) << width;
     }
