@@ -1,5 +1,7 @@
 #include "display/tform3.h"
 
+#include "display/waveform_view.h"
+
 namespace quor {
 
 TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
@@ -7,8 +9,13 @@ TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("Form3"));
     buildWidgets();
     connectBehaviours();
+    view_ = new WaveformView(*this, state_, platform_);
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::setImportedReportRate(std::optional<double> reportsPerSecond) {
+    view_->setImportedReportRate(reportsPerSecond);
+}
 
 }  // namespace quor

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/platform.h"
@@ -25,6 +26,7 @@ class QTimer;
 namespace quor {
 
 class WaveformPlottable;
+class WaveformView;
 
 class TForm3 : public QWidget {
     Q_OBJECT
@@ -79,6 +81,12 @@ class TForm3 : public QWidget {
 
     // Lines of the last imported file that were outside the data format and skipped.
     std::uint64_t skippedImportLines() const { return skippedImportLines_; }
+    // Time axis, zoom and pan, cursors, legend, exports and the marks of unfed channels; its
+    // visibleSampleSpan(), cursorSampleSpan() and sampleSpansChanged() give the span in view.
+    WaveformView& view() const { return *view_; }
+    // The report rate recorded with the imported file (nothing: none was recorded); the time
+    // axis shows seconds for imported data only with one.
+    void setImportedReportRate(std::optional<double> reportsPerSecond);
 
     static constexpr const char* defaultSaveName = "VuveZaruzChanel.txt";
     static constexpr const char* fileFilter = "*.txt||*.*";
@@ -113,6 +121,7 @@ class TForm3 : public QWidget {
     std::array<QColor, 16> channelColours_{};
     WaveformLog* waveformLog_ = nullptr;
     QTimer* replotTimer_ = nullptr;
+    WaveformView* view_ = nullptr;
     bool replotWhenShown_ = false;
 
     QString saveDialogFileName_;

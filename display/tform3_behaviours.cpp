@@ -12,6 +12,7 @@
 
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
+#include "display/waveform_view.h"
 #include "kit/core/frames.h"
 
 namespace quor {
@@ -144,6 +145,7 @@ std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
 }
 
 void TForm3::plotWaveformFrame() {
+    view_->noteLiveReport();
     if (importRunning_) {
         heldReports_.push_back({state_.reportBuffer, state_.chipCode, false});
         return;
@@ -152,6 +154,7 @@ void TForm3::plotWaveformFrame() {
 }
 
 void TForm3::plotWaveformSingle() {
+    view_->noteLiveReport();
     if (importRunning_) {
         heldReports_.push_back({state_.reportBuffer, state_.chipCode, true});
         return;
@@ -226,7 +229,7 @@ bool TForm3::replotPending() const {
 void TForm3::replotNow() {
     replotTimer_->stop();
     replotWhenShown_ = false;
-    Chart1->rescaleAxes(true);
+    view_->applyRanges();
     Chart1->replot();
     noticeStoreTrouble();
 }

@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include "display/key_chart.h"
+#include "display/key_chart_image_button.h"
 #include "kit/link/kit_link.h"
 
 namespace quor {
@@ -23,6 +24,7 @@ TForm1::TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* 
     setWindowTitle(unconnectedTitle());
     buildWidgets();
     keyChart_ = new KeyChart(*this, state_);
+    new KeyChartImageButton(keyChart_->chart(), platform_);
     link_.setTitleSink([this](const QString& title) { setWindowTitle(title); });
     connectBehaviours();
     FormCreate();

@@ -1,0 +1,48 @@
+#include "display/chart_image.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace quor {
+namespace {
+
+QByteArray pngBytes(QCustomPlot& chart) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    chart.toPixmap(chart.width(), chart.height()).save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray svgBytes(QCustomPlot& chart) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(chart.size());
+    generator.setViewBox(QRect(QPoint(0, 0), chart.size()));
+    generator.setTitle(chart.window()->windowTitle());
+    QCPPainter painter;
+    if (!painter.begin(&generator)) return {};
+    chart.toPainter(&painter, chart.width(), chart.height());
+    painter.end();
+    return bytes;
+}
+
+}  // namespace
+
+QString writeChartImage(QCustomPlot& chart, const QString& path) {
+    const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    const QByteArray bytes = svg ? svgBytes(chart) : pngBytes(chart);
+    QSaveFile file(path);
+    if (bytes.isEmpty()) return QStringLiteral("image could not be drawn");
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
+    return {};
+}
+
+}  // namespace quor

@@ -1,0 +1,35 @@
+#pragma once
+// A small button in the key chart's top-right corner that saves the chart as drawn now to a PNG
+// file chosen in a save dialog.
+#include <QString>
+#include <QToolButton>
+
+#include "base/platform.h"
+
+class QCustomPlot;
+
+namespace quor {
+
+class KeyChartImageButton : public QToolButton {
+    Q_OBJECT
+  public:
+    KeyChartImageButton(QCustomPlot& chart, Platform& platform);
+
+    // Asks for a file name and writes the image; true when a file was written.
+    bool saveImage();
+
+    static constexpr const char* defaultName = "keychart.png";
+    static constexpr const char* filter = "*.png";
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void placeInCorner();
+
+    QCustomPlot& chart_;
+    Platform& platform_;
+    QString path_;
+};
+
+}  // namespace quor

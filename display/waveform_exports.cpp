@@ -1,0 +1,95 @@
+#include "display/waveform_exports.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "display/chart_image.h"
+
+namespace quor {
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("WaveformExports", text);
+}
+
+// Proposes `name` in the folder the dialog was last in.
+QString proposal(const QString& last, const char* name) {
+    const QString file = QString::fromLatin1(name);
+    return last.contains(QLatin1Char('/')) ? QDir(QFileInfo(last).path()).filePath(file) : file;
+}
+
+constexpr std::size_t flushBytes = 1 << 20;
+
+}  // namespace
+
+WaveformExports::WaveformExports(QCustomPlot& chart, const WaveformChannels& channels,
+                                 Platform& platform)
+    : chart_(chart), channels_(channels), platform_(platform) {}
+
+QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& channels,
+                                  SampleSpan rows) {
+    std::vector<int> shown;
+    std::vector<std::string> labels;
+    for (int k = 0; k < WaveformChannels::count; ++k) {
+        if (!channels.shown(k)) continue;
+        shown.push_back(k);
+        labels.push_back(WaveformChannels::label(k).toStdString());
+    }
+    rows.first = std::max<std::size_t>(rows.first, 1);
+    rows.last = std::min(rows.last, channels.shownLength());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    std::string text;
+    appendCsvHeader(text, labels);
+    std::vector<std::optional<std::uint16_t>> values(shown.size());
+    for (std::size_t x = rows.first; x < rows.last; ++x) {
+        for (std::size_t i = 0; i < shown.size(); ++i) values[i] = channels.valueAt(shown[i], x);
+        appendCsvRow(text, x, values);
+        if (text.size() >= flushBytes) {
+            if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size()))
+                return file.errorString();
+            text.clear();
+        }
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit())
+        return file.errorString();
+    return {};
+}
+
+bool WaveformExports::exportCsv(std::optional<SampleSpan> rows) {
+    csvPath_ = proposal(csvPath_, csvName);
+    if (!platform_.dialogs->runSave(csvPath_, QString::fromLatin1(csvFilter))) return false;
+    const SampleSpan span = rows.value_or(SampleSpan{1, channels_.shownLength()});
+    const QString error = writeCsv(csvPath_, channels_, span);
+    if (!error.isEmpty()) {
+        reportError(csvPath_, error);
+        return false;
+    }
+    return true;
+}
+
+bool WaveformExports::exportImage() {
+    imagePath_ = proposal(imagePath_, imageName);
+    if (!platform_.dialogs->runSave(imagePath_, QString::fromLatin1(imageFilter))) return false;
+    const QString error = writeChartImage(chart_, imagePath_);
+    if (!error.isEmpty()) {
+        reportError(imagePath_, error);
+        return false;
+    }
+    return true;
+}
+
+void WaveformExports::reportError(const QString& path, const QString& error) {
+    platform_.boxes->show(BoxIcon::error, tr("无法写入文件:\n%1\n%2").arg(path, error));
+}
+
+}  // namespace quor

@@ -1,0 +1,46 @@
+#pragma once
+// Exports of the waveform window: the shown channels as CSV (the visible span or every sample),
+// and the chart as a PNG or SVG image. The file is chosen in a save dialog; a file that cannot be
+// written gets a message box and nothing half-written is left behind.
+//
+// CSV: the header "sample" and the labels of the shown channels; one row per sample number from
+// 1 on (position 0 holds a line's start point, not a sample of the recording); an empty field
+// where a channel's line has ended.
+#include <QString>
+#include <optional>
+
+#include "base/platform.h"
+#include "display/core/waveform_view_math.h"
+#include "display/waveform_channels.h"
+
+class QCustomPlot;
+
+namespace quor {
+
+class WaveformExports {
+  public:
+    WaveformExports(QCustomPlot& chart, const WaveformChannels& channels, Platform& platform);
+
+    // rows: the samples to write, nothing for all of them. Returns true when a file was written.
+    bool exportCsv(std::optional<SampleSpan> rows);
+    bool exportImage();
+
+    // Writes the shown channels' samples in rows (clipped to 1 .. longest). "" or the error.
+    static QString writeCsv(const QString& path, const WaveformChannels& channels, SampleSpan rows);
+
+    static constexpr const char* csvName = "waveform.csv";
+    static constexpr const char* csvFilter = "*.csv||*.*";
+    static constexpr const char* imageName = "waveform.png";
+    static constexpr const char* imageFilter = "*.png|*.svg";
+
+  private:
+    void reportError(const QString& path, const QString& error);
+
+    QCustomPlot& chart_;
+    const WaveformChannels& channels_;
+    Platform& platform_;
+    QString csvPath_;
+    QString imagePath_;
+};
+
+}  // namespace quor
