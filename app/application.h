@@ -17,6 +17,10 @@ class FileActions;
 class WaveformWindowToggle;
 class TuningActions;
 class ChartMouse;
+class KeyValueRecorder;
+class TouchMarginsWindow;
+class WaveformSetUpBar;
+class WaveformStatsPanel;
 
 class Application {
 public:
@@ -31,8 +35,15 @@ public:
     TForm2& form2() { return *form2_; }
     TForm3& form3() { return *form3_; }
     ReportDispatch& dispatch() { return *dispatch_; }
+    // Tuning tools; the windows own them.
+    KeyValueRecorder& keyValueRecorder() { return *keyValueRecorder_; }
+    TouchMarginsWindow& touchMargins() { return *touchMargins_; }
+    WaveformSetUpBar& waveformSetUp() { return *waveformSetUp_; }
+    WaveformStatsPanel& waveformStats() { return *waveformStats_; }
 
 private:
+    void addTuningTools();
+
     SessionState state_;
     Platform& platform_;
     std::unique_ptr<KitLink> link_;
@@ -44,6 +55,10 @@ private:
     std::unique_ptr<WaveformWindowToggle> waveformToggle_;
     std::unique_ptr<TuningActions> tuningActions_;
     std::unique_ptr<ChartMouse> chartMouse_;
+    KeyValueRecorder* keyValueRecorder_ = nullptr;
+    TouchMarginsWindow* touchMargins_ = nullptr;
+    WaveformSetUpBar* waveformSetUp_ = nullptr;
+    WaveformStatsPanel* waveformStats_ = nullptr;
 };
 
 // The process: parses the few options the program has, picks the real or the virtual kit, runs
