@@ -60,6 +60,34 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     }
 }
 
+// Rows of 16 keys are under 120 characters; a longer line is not a row.
+constexpr std::size_t maxLineLength = 1024;
+
+// The next line without its end (LF or CR LF), at most maxLineLength characters kept; `cut`
+// tells that more were dropped. False at the end of the input.
+bool readLine(std::istream& in, std::string& line, bool& cut) {
+    line.clear();
+    cut = false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < maxLineLength) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
 template <typename T>
 bool parseField(std::string_view text, T& value) {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -149,26 +177,25 @@ RecordingReadResult readKeyValueRecording(
         return result;
     }
     std::string line;
-    if (!std::getline(in, line)) {
+    bool cut = false;
+    if (!readLine(in, line, cut)) {
         result.error = "\"" + path.string() + "\" is empty";
         return result;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string_view> header = splitFields(line);
     const std::size_t keyCount = (header.size() - 1) / 2;
-    if (header.front() != "time_s" || header.size() % 2 != 1 || keyCount > maxKeys ||
+    if (cut || header.front() != "time_s" || header.size() % 2 != 1 || keyCount > maxKeys ||
         line != keyValueCsvHeader(static_cast<int>(keyCount))) {
         result.error = "\"" + path.string() + "\" is not a key-value recording";
         return result;
     }
 
     std::vector<std::uint32_t> values(keyCount);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+    while (readLine(in, line, cut)) {
+        if (line.empty() && !cut) continue;
         const std::vector<std::string_view> fields = splitFields(line);
         double seconds = 0;
-        bool ok = fields.size() == header.size() && parseField(fields[0], seconds);
+        bool ok = !cut && fields.size() == header.size() && parseField(fields[0], seconds);
         std::uint16_t mask = 0;
         for (std::size_t k = 0; ok && k < keyCount; ++k) {
             unsigned touched = 0;

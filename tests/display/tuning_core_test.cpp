@@ -463,7 +463,9 @@ TEST(KeyValueRecording, ReadsBackWhatWasWrittenAndSkipsACutRow) {
         w.writeRow(0.5, b, 0x3);
         EXPECT_EQ(w.finish(), "");
     }
-    std::ofstream(path, std::ios::binary | std::ios::app) << "0.750,12,1,17";  // cut short
+    // A row far too long, then one cut short by a failed write.
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        << "0.600," << std::string(5000, '1') << ",0,1,0,1,0\r\n0.750,12,1,17";
     std::vector<std::pair<std::vector<std::uint32_t>, std::uint16_t>> rows;
     const RecordingReadResult r = readKeyValueRecording(
         path, [&](double, std::span<const std::uint32_t> v, std::uint16_t mask) {
@@ -471,7 +473,7 @@ TEST(KeyValueRecording, ReadsBackWhatWasWrittenAndSkipsACutRow) {
         });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.rows, 2u);
-    EXPECT_EQ(r.skippedRows, 1u);
+    EXPECT_EQ(r.skippedRows, 2u);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].first, (std::vector<std::uint32_t>{11, 160, 4}));
     EXPECT_EQ(rows[1].second, 0x3);
