@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "display/core/analyze_command.h"
 #include "display/core/data_file_samples.h"
 #include "display/tform3.h"
+#include "display/waveform_setup_bar.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/key_value_recorder.h"
 #include "mainwindow/tform1.h"
@@ -106,7 +108,9 @@ int main(int argc, char** argv) {
     Application app(platform);
     QTemporaryDir dir;
 
+    // The kit is stepped, not clocked: the set-up's rate follows the kit's synthetic time.
     long applied = 0;
+    app.waveformSetUp().steadySeconds = [&applied] { return static_cast<double>(applied) / 100.0; };
     auto keyValuesShown = app.dispatch().keyValuesShown;
     app.dispatch().keyValuesShown = [&](std::uint16_t mask) {
         keyValuesShown(mask);
@@ -128,12 +132,13 @@ int main(int argc, char** argv) {
     app.keyValueRecorder().stop();
     app.touchMargins().loadRecording(keysPath);
 
-    std::printf("== touch margins of the key-value recording (%d reports, thresholds %d, marker %d)\n",
-                idleReports + fingerReports, app.state().keyThreshold(0),
-                8 * app.state().keyThreshold(0));
+    std::printf(
+        "== touch margins of the key-value recording (%d reports, thresholds %d, marker %d)\n",
+        idleReports + fingerReports, app.state().keyThreshold(0), 8 * app.state().keyThreshold(0));
     QTableWidget* table = app.touchMargins().table();
-    std::printf("key,threshold,marker,lowest_touched,highest_untouched,detection_margin,"
-                "false_margin,suggestion\n");
+    std::printf(
+        "key,threshold,marker,lowest_touched,highest_untouched,detection_margin,"
+        "false_margin,suggestion\n");
     for (int r = 0; r < table->rowCount(); ++r) {
         const KeyMargin m = app.touchMargins().margin(r);
         std::printf("%s,%s,%d,%s,%s,%s,%s,%s\n", table->item(r, 0)->text().toUtf8().constData(),
@@ -159,20 +164,24 @@ int main(int argc, char** argv) {
     app.form3().Button3Click();
 
     QFile sidecar(dir.filePath(QStringLiteral("VuveZaruzChanel.json")));
-    if (sidecar.open(QIODevice::ReadOnly))
-        std::printf("\n== set-up saved beside the data\n%s", sidecar.readAll().constData());
+    if (sidecar.open(QIODevice::ReadOnly)) {
+        const QByteArray compact =
+            QJsonDocument::fromJson(sidecar.readAll()).toJson(QJsonDocument::Compact);
+        std::printf("\n== set-up saved beside the data (VuveZaruzChanel.json)\n%s\n",
+                    compact.constData());
+    }
 
     std::vector<SampleValues> samples;
-    forEachDataFileSample(dataPath.toStdString(), [&](std::uint64_t, const SampleValues& v) {
-        samples.push_back(v);
-    });
+    forEachDataFileSample(dataPath.toStdString(),
+                          [&](std::uint64_t, const SampleValues& v) { samples.push_back(v); });
     if (samples.size() < idleReports + 2) {
         std::fprintf(stderr, "only %zu samples recorded\n", samples.size());
         return 1;
     }
     auto idleLevel = [&](int k) {
         double sum = 0;
-        for (int i = 0; i < idleReports; ++i) sum += samples[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+        for (int i = 0; i < idleReports; ++i)
+            sum += samples[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
         return sum / idleReports;
     };
 
