@@ -6,9 +6,13 @@
 #include "display/key_chart.h"
 #include "display/tform3.h"
 #include "display/tuning_actions.h"
+#include "display/waveform_setup_bar.h"
+#include "display/waveform_stats_panel.h"
 #include "display/waveform_window_toggle.h"
 #include "kit/link/kit_link.h"
+#include "mainwindow/key_value_recorder.h"
 #include "mainwindow/tform1.h"
+#include "mainwindow/touch_margins_window.h"
 #include "registers/file_actions.h"
 #include "registers/tform2.h"
 
@@ -28,16 +32,36 @@ Application::Application(Platform& platform) : platform_(platform) {
     tuningActions_ = std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
+    addTuningTools();
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
     droppedStatus_ = std::make_unique<DroppedReportsStatus>(*form1_);
     link_->setDroppedReportsSink([this](std::uint64_t dropped) { droppedStatus_->show(dropped); });
     link_->setDecodingEnabled(true);
 }
 
+// Key-value recording and touch margins on the main window; statistics and the recorded set-up
+// on the waveform window. They follow the live reports through the dispatch.
+void Application::addTuningTools() {
+    keyValueRecorder_ = new KeyValueRecorder(*form1_, state_, platform_);
+    touchMargins_ = new TouchMarginsWindow(*form1_, state_, platform_);
+    waveformStats_ = attachStatsPanel(*form3_, platform_);
+    waveformSetUp_ = new WaveformSetUpBar(*form3_, state_, form1_->waveformLog());
+    waveformSetUp_->applySetUp = [this](const WaveformSetUp& setUp) {
+        fileActions_->importSetUp(setUp.chipCode, setUp.busAddress, setUp.registerImage);
+    };
+    dispatch_->keyValuesShown = [this](std::uint16_t touchMask) {
+        keyValueRecorder_->onKeyValuesReport(touchMask);
+        touchMargins_->onKeyValuesReport(touchMask);
+    };
+    dispatch_->waveformLogged = [this] { waveformSetUp_->noteWaveformReport(); };
+}
+
 Application::~Application() {
     // The reader goes first: no report may reach a window being destroyed.
     link_->shutdown();
     link_->setDroppedReportsSink({});
+    dispatch_->keyValuesShown = nullptr;
+    dispatch_->waveformLogged = nullptr;
     fileActions_.reset();
     chartMouse_.reset();
     tuningActions_.reset();

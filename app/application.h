@@ -22,6 +22,10 @@ class WaveformWindowToggle;
 class TuningActions;
 class ChartMouse;
 class DroppedReportsStatus;
+class KeyValueRecorder;
+class TouchMarginsWindow;
+class WaveformSetUpBar;
+class WaveformStatsPanel;
 
 class Application {
 public:
@@ -36,8 +40,15 @@ public:
     TForm2& form2() { return *form2_; }
     TForm3& form3() { return *form3_; }
     ReportDispatch& dispatch() { return *dispatch_; }
+    // Tuning tools; the windows own them.
+    KeyValueRecorder& keyValueRecorder() { return *keyValueRecorder_; }
+    TouchMarginsWindow& touchMargins() { return *touchMargins_; }
+    WaveformSetUpBar& waveformSetUp() { return *waveformSetUp_; }
+    WaveformStatsPanel& waveformStats() { return *waveformStats_; }
 
 private:
+    void addTuningTools();
+
     SessionState state_;
     Platform& platform_;
     std::unique_ptr<KitLink> link_;
@@ -50,6 +61,10 @@ private:
     std::unique_ptr<TuningActions> tuningActions_;
     std::unique_ptr<ChartMouse> chartMouse_;
     std::unique_ptr<DroppedReportsStatus> droppedStatus_;
+    KeyValueRecorder* keyValueRecorder_ = nullptr;
+    TouchMarginsWindow* touchMargins_ = nullptr;
+    WaveformSetUpBar* waveformSetUp_ = nullptr;
+    WaveformStatsPanel* waveformStats_ = nullptr;
 };
 
 // The process: reads the command line; prints help or the version, reports a bad command line

@@ -15,11 +15,13 @@ namespace quor {
 // The windows' side of the decoder: each call lands on the widget or display part it names.
 class ReportDispatch::WindowSink : public DecoderSink {
 public:
-    WindowSink(TForm1& form1, TForm2& form2, TForm3& form3) : form1_(form1), form2_(form2), form3_(form3) {}
+    WindowSink(ReportDispatch& dispatch, TForm1& form1, TForm2& form2, TForm3& form3)
+        : dispatch_(dispatch), form1_(form1), form2_(form2), form3_(form3) {}
 
     void showKeyValue(int key, std::uint16_t rawValue) override { form1_.keyChart().showKeyValue(key, rawValue); }
     void showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) override {
         form1_.keyChart().showTouchAndPins(touchMask, pinLevels);
+        if (dispatch_.keyValuesShown) dispatch_.keyValuesShown(touchMask);
     }
     void drawThresholdMarkers(std::uint8_t key, std::int32_t threshold) override {
         form1_.keyChart().drawThresholdMarkers(key, threshold);
@@ -28,6 +30,7 @@ public:
     void plotWaveformSingle() override { form3_.plotWaveformSingle(); }
     void appendWaveformLog(const std::uint8_t* bytes, std::size_t count) override {
         form1_.waveformLog().appendReport(std::span<const std::uint8_t>(bytes, count));
+        if (dispatch_.waveformLogged) dispatch_.waveformLogged();
     }
     void setMainEditText(int n, const std::string& text) override {
         form1_.Edit(n)->setText(QString::fromStdString(text));
@@ -43,13 +46,14 @@ public:
     }
 
 private:
+    ReportDispatch& dispatch_;
     TForm1& form1_;
     TForm2& form2_;
     TForm3& form3_;
 };
 
 ReportDispatch::ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3)
-    : state_(state), sink_(std::make_unique<WindowSink>(form1, form2, form3)) {}
+    : state_(state), sink_(std::make_unique<WindowSink>(*this, form1, form2, form3)) {}
 
 ReportDispatch::~ReportDispatch() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 // Applies each kit report, on the GUI thread, to the session state and the three windows.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/session_state.h"
@@ -16,6 +18,11 @@ public:
     ~ReportDispatch();
     // Decodes SessionState::reportBuffer.
     void decodeCurrentReport();
+
+    // Run after a key-values report was shown on the key chart (with its touch mask), and after
+    // a waveform report was logged: the tuning tools follow the live values through these.
+    std::function<void(std::uint16_t touchMask)> keyValuesShown;
+    std::function<void()> waveformLogged;
 
 private:
     class WindowSink;

@@ -17,6 +17,7 @@
 #include "display/core/waveform_file.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
+#include "display/waveform_setup_bar.h"
 
 namespace quor {
 namespace {
@@ -97,13 +98,13 @@ void TForm3::Button3Click() {
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
         return;
     }
-    // Files that accompany a saved data file are written here.
+    WaveformSetUpBar::dataSaved(*this, saveDialogFileName_);
 }
 
 void TForm3::Button4Click() {
     if (!platform_.dialogs->runOpen(openDialogFileName_, QString::fromLatin1(fileFilter))) return;
     state_.showingImportedData = 1;
-    importFile(openDialogFileName_);
+    if (importFile(openDialogFileName_)) WaveformSetUpBar::dataImported(*this, openDialogFileName_);
 }
 
 bool TForm3::importFile(const QString& path) {

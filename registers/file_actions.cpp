@@ -132,6 +132,17 @@ void FileActions::importProjectFile() {
 
     std::vector<std::string> lines;
     if (!readInput(openDialogFileName_, lines)) return;
+    importLines(lines);
+}
+
+void FileActions::importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
+                              const registers::RegisterImage& image) {
+    DisabledWhileRunning running(importButton_);
+    log_.clear();
+    importLines(registers::programFileLines(chipCode, busAddress, image));
+}
+
+void FileActions::importLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) log_.appendText(line);
 
     // Positions in a line count characters, so each character becomes one 8-bit code first.

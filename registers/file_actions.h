@@ -40,6 +40,10 @@ class FileActions : public QObject {
     void saveProjectFile();
     void importProjectFile();
     void generateProgramFile();
+    // Applies a recorded set-up as importing its program file would: the generator's lines for
+    // the model go through the import's steps, then the whole configuration is sent.
+    void importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
+                     const registers::RegisterImage& image);
 
   private:
     // One save dialog serves the project save and the generator: a model without a proposed name
@@ -49,6 +53,8 @@ class FileActions : public QObject {
                        const QStringList& moreTypes = {}, int* chosenType = nullptr);
     void writeOutput(const std::vector<std::string>& lines);
     bool readInput(const QString& path, std::vector<std::string>& lines);
+    // The import after the file was read: log the lines, apply their steps, send the image.
+    void importLines(const std::vector<std::string>& lines);
 
     void applyStep(const registers::ImportStep& step);
     void showThresholds(const registers::ThresholdsStep& step);

@@ -1,0 +1,77 @@
+#pragma once
+// Recording of the live key values to CSV, one row per key-values report:
+//
+//   time_s,K00,K00_touch,K01,K01_touch,...
+//   0.000,12,0,187,1,...
+//
+// time_s is seconds since the recording started (three decimals), K.. the key's display value
+// (1..199) and K.._touch its touch bit. Lines end with CR LF. Rows go to disk as they come, through
+// a fixed buffer, so a recording of any length holds the same small memory.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quor {
+
+// Where the rows go. A failed write leaves the bytes written before it in place.
+class RecordingOutput {
+  public:
+    virtual ~RecordingOutput() = default;
+    // False on failure; error() says why.
+    virtual bool write(std::string_view bytes) = 0;
+    // Flushes and closes; false on failure.
+    virtual bool close() = 0;
+    virtual std::string error() const = 0;
+};
+
+// A file replaced from the start, written through a 64 KiB buffer. Nothing on failure to open,
+// with the reason in `error`.
+std::unique_ptr<RecordingOutput> openRecordingFile(const std::filesystem::path& path,
+                                                   std::string& error);
+
+std::string keyValueCsvHeader(int keyCount);
+std::string keyValueCsvRow(double seconds, std::span<const std::uint32_t> values,
+                           std::uint16_t touchMask);
+
+class KeyValueRecordingWriter {
+  public:
+    // Writes the header for keys 0..keyCount-1 at once.
+    KeyValueRecordingWriter(std::unique_ptr<RecordingOutput> output, int keyCount);
+    ~KeyValueRecordingWriter();
+
+    int keyCount() const { return keyCount_; }
+    // False once a write failed: the output is closed then, what reached it stays, and every
+    // later row is dropped. error() says why.
+    bool writeRow(double seconds, std::span<const std::uint32_t> values, std::uint16_t touchMask);
+    // Flushes and closes; returns "" or the error. Safe to call twice.
+    std::string finish();
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    std::uint64_t rowCount() const { return rows_; }
+
+  private:
+    bool write(std::string_view bytes);
+
+    std::unique_ptr<RecordingOutput> output_;
+    int keyCount_;
+    std::uint64_t rows_ = 0;
+    std::string error_;
+};
+
+// Reads a recording back, row by row, in constant memory. Rows that do not have the header's
+// fields (a row cut short by a failed write, for example) are skipped and counted.
+struct RecordingReadResult {
+    std::string error;  // "" when the file was read
+    std::uint64_t rows = 0;
+    std::uint64_t skippedRows = 0;
+};
+RecordingReadResult readKeyValueRecording(
+    const std::filesystem::path& path,
+    const std::function<void(double seconds, std::span<const std::uint32_t> values,
+                             std::uint16_t touchMask)>& onRow);
+
+}  // namespace quor

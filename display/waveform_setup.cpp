@@ -1,0 +1,182 @@
+#include "display/waveform_setup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace quor {
+namespace {
+
+constexpr qint64 maxSidecarBytes = 1024 * 1024;
+constexpr const char* formatName = "quor-waveform-setup";
+constexpr int formatVersion = 1;
+constexpr int thresholdCount = 16;
+
+std::uint8_t keyModeBit(std::uint8_t chipCode) {
+    return isR5Chip(chipCode) ? 0x02 : 0x04;
+}
+
+QJsonArray byteArray(const std::uint8_t* bytes, int count) {
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) array.append(bytes[i]);
+    return array;
+}
+
+// A whole number in [low, high], or nothing.
+std::optional<int> wholeNumber(const QJsonValue& value, int low, int high) {
+    if (!value.isDouble()) return std::nullopt;
+    const double d = value.toDouble();
+    if (d != std::floor(d) || d < low || d > high) return std::nullopt;
+    return static_cast<int>(d);
+}
+
+bool readBytes(const QJsonValue& value, std::uint8_t* out, int count) {
+    if (!value.isArray() || value.toArray().size() != count) return false;
+    const QJsonArray array = value.toArray();
+    for (int i = 0; i < count; ++i) {
+        const std::optional<int> b = wholeNumber(array.at(i), 0, 255);
+        if (!b) return false;
+        out[i] = static_cast<std::uint8_t>(*b);
+    }
+    return true;
+}
+
+}  // namespace
+
+QString chipModelName(std::uint8_t chipCode) {
+    static const char* const names[] = {"QuorK3A", "QuorK3B", "QuorR5A",
+                                        "QuorR5B", "QuorK4A", "QuorK4B"};
+    if (chipCode < 1 || chipCode > 6) return {};
+    return QString::fromLatin1(names[chipCode - 1]);
+}
+
+WaveformSetUp currentSetUp(const SessionState& state, std::optional<double> reportRate,
+                           std::optional<QDateTime> startTime) {
+    WaveformSetUp s;
+    s.programVersion = QStringLiteral(QUOR_PROGRAM_VERSION);
+    s.chipCode = state.chipCode;
+    s.chipModel = chipModelName(state.chipCode);
+    s.registerImage = state.registerImage;
+    s.multiKeyMode = (state.mconReg & keyModeBit(state.chipCode)) != 0;
+    s.sensitivity = state.sensitivity;
+    s.busAddress = state.busAddress;
+    s.reportRate = reportRate;
+    if (startTime) s.startTime = startTime->toUTC();
+    return s;
+}
+
+QString sidecarPath(const QString& dataPath) {
+    const QFileInfo info(dataPath);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || info.fileName() == QLatin1Char('.') + suffix)
+        return dataPath + QStringLiteral(".json");
+    return dataPath.left(dataPath.size() - suffix.size()) + QStringLiteral("json");
+}
+
+QByteArray sidecarJson(const WaveformSetUp& s) {
+    QJsonObject o;
+    o[QStringLiteral("format")] = QString::fromLatin1(formatName);
+    o[QStringLiteral("formatVersion")] = formatVersion;
+    o[QStringLiteral("programVersion")] = s.programVersion;
+    o[QStringLiteral("chipModel")] = s.chipModel;
+    o[QStringLiteral("chipCode")] = s.chipCode;
+    o[QStringLiteral("registerImage")] =
+        byteArray(s.registerImage.data(), static_cast<int>(s.registerImage.size()));
+    o[QStringLiteral("thresholds")] = byteArray(s.registerImage.data(), thresholdCount);
+    o[QStringLiteral("keyMode")] =
+        s.multiKeyMode ? QStringLiteral("multi") : QStringLiteral("single");
+    o[QStringLiteral("sensitivity")] = s.sensitivity;
+    o[QStringLiteral("busAddress")] = s.busAddress;
+    o[QStringLiteral("reportRate")] = s.reportRate ? QJsonValue(*s.reportRate) : QJsonValue();
+    o[QStringLiteral("startTime")] =
+        s.startTime ? QJsonValue(s.startTime->toString(Qt::ISODateWithMs)) : QJsonValue();
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+std::variant<WaveformSetUp, SidecarError> parseSidecar(const QByteArray& bytes) {
+    if (bytes.size() > maxSidecarBytes) return SidecarError{SidecarProblem::tooLarge, {}};
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return SidecarError{SidecarProblem::notJson, parseError.errorString()};
+    const QJsonObject o = doc.object();
+    auto bad = [](const char* field) {
+        return SidecarError{SidecarProblem::badField, QString::fromLatin1(field)};
+    };
+
+    if (o.value(QStringLiteral("format")).toString() != QLatin1String(formatName))
+        return bad("format");
+    if (wholeNumber(o.value(QStringLiteral("formatVersion")), formatVersion, formatVersion) ==
+        std::nullopt)
+        return bad("formatVersion");
+
+    WaveformSetUp s;
+    if (!o.value(QStringLiteral("programVersion")).isString()) return bad("programVersion");
+    s.programVersion = o.value(QStringLiteral("programVersion")).toString();
+    const std::optional<int> code = wholeNumber(o.value(QStringLiteral("chipCode")), 1, 6);
+    if (!code) return bad("chipCode");
+    s.chipCode = static_cast<std::uint8_t>(*code);
+    s.chipModel = o.value(QStringLiteral("chipModel")).toString();
+    if (s.chipModel != chipModelName(s.chipCode)) return bad("chipModel");
+    if (!readBytes(o.value(QStringLiteral("registerImage")), s.registerImage.data(),
+                   static_cast<int>(s.registerImage.size())))
+        return bad("registerImage");
+    std::array<std::uint8_t, thresholdCount> thresholds{};
+    if (!readBytes(o.value(QStringLiteral("thresholds")), thresholds.data(), thresholdCount) ||
+        !std::equal(thresholds.begin(), thresholds.end(), s.registerImage.begin()))
+        return bad("thresholds");
+    const QString mode = o.value(QStringLiteral("keyMode")).toString();
+    if (mode != QLatin1String("multi") && mode != QLatin1String("single")) return bad("keyMode");
+    s.multiKeyMode = mode == QLatin1String("multi");
+    const std::optional<int> sensitivity =
+        wholeNumber(o.value(QStringLiteral("sensitivity")), 0, 255);
+    if (!sensitivity) return bad("sensitivity");
+    s.sensitivity = static_cast<std::uint8_t>(*sensitivity);
+    const std::optional<int> address = wholeNumber(o.value(QStringLiteral("busAddress")), 0, 255);
+    if (!address) return bad("busAddress");
+    s.busAddress = static_cast<std::uint8_t>(*address);
+
+    const QJsonValue rate = o.value(QStringLiteral("reportRate"));
+    if (rate.isDouble() && std::isfinite(rate.toDouble()) && rate.toDouble() > 0) {
+        s.reportRate = rate.toDouble();
+    } else if (!rate.isNull()) {
+        return bad("reportRate");
+    }
+    const QJsonValue start = o.value(QStringLiteral("startTime"));
+    if (start.isString()) {
+        const QDateTime t = QDateTime::fromString(start.toString(), Qt::ISODateWithMs);
+        if (!t.isValid()) return bad("startTime");
+        s.startTime = t.toUTC();
+    } else if (!start.isNull()) {
+        return bad("startTime");
+    }
+    return s;
+}
+
+std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return SidecarError{SidecarProblem::missing, {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return SidecarError{SidecarProblem::unreadable, file.errorString()};
+    if (file.size() > maxSidecarBytes) return SidecarError{SidecarProblem::tooLarge, {}};
+    const QByteArray bytes = file.read(maxSidecarBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return SidecarError{SidecarProblem::unreadable, file.errorString()};
+    return parseSidecar(bytes);
+}
+
+QString writeSidecar(const QString& path, const WaveformSetUp& setUp) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    const QByteArray bytes = sidecarJson(setUp);
+    if (file.write(bytes) != bytes.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+}  // namespace quor

@@ -1,0 +1,183 @@
+#include "display/waveform_setup_bar.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "display/core/waveform_log.h"
+#include "display/tform3.h"
+
+namespace quor {
+namespace {
+
+constexpr int barHeight = 22;
+constexpr int barLeft = 6;
+constexpr int barTop = 2;
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("WaveformSetUpBar", text);
+}
+
+// Labels sample numbers on the time axis as seconds at the recorded rate, with steps that are
+// round in seconds.
+class SecondsTicker : public QCPAxisTicker {
+  public:
+    explicit SecondsTicker(double rate) : rate_(rate) {}
+
+  protected:
+    double getTickStep(const QCPRange& range) override {
+        return QCPAxisTicker::getTickStep(QCPRange(range.lower / rate_, range.upper / rate_)) *
+               rate_;
+    }
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                         int precision) override {
+        return QCPAxisTicker::getTickLabel(tick / rate_, locale, formatChar, precision);
+    }
+
+  private:
+    double rate_;
+};
+
+QString describe(const WaveformSetUp& s) {
+    QString text =
+        translated("录制设置: %1 地址 %2H 灵敏度 %3 %4")
+            .arg(s.chipModel, QString::number(s.busAddress, 16).toUpper().rightJustified(2, u'0'),
+                 QString::number(s.sensitivity),
+                 s.multiKeyMode ? translated("多键模式") : translated("单键模式"));
+    if (s.reportRate) text += translated(" 报告率 %1/秒").arg(*s.reportRate, 0, 'f', 1);
+    if (s.startTime)
+        text += translated(" 开始于 %1").arg(s.startTime->toLocalTime().toString(Qt::ISODate));
+    return text;
+}
+
+QString problemText(const SidecarError& e, const QString& path) {
+    switch (e.problem) {
+        case SidecarProblem::missing:
+            return translated("未找到设置文件 %1,未更改任何设置").arg(path);
+        case SidecarProblem::unreadable:
+            return translated("无法读取设置文件 %1: %2,未更改任何设置").arg(path, e.detail);
+        case SidecarProblem::notJson:
+            return translated("设置文件 %1 格式错误,未更改任何设置").arg(path);
+        case SidecarProblem::tooLarge:
+            return translated("设置文件 %1 过大,未更改任何设置").arg(path);
+        case SidecarProblem::badField:
+            return translated("设置文件 %1 的字段 %2 无效,未更改任何设置").arg(path, e.detail);
+    }
+    return {};
+}
+
+}  // namespace
+
+WaveformSetUpBar::WaveformSetUpBar(TForm3& window, const SessionState& state,
+                                   const WaveformLog& log)
+    : QObject(&window), window_(window), state_(state), log_(log) {
+    setObjectName(QStringLiteral("WaveformSetUpBar"));
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    steadySeconds = [clock] { return static_cast<double>(clock->nsecsElapsed()) / 1e9; };
+    wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+
+    bar_ = new QWidget(&window);
+    bar_->setObjectName(QStringLiteral("SetUpBar"));
+    auto* layout = new QHBoxLayout(bar_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    status_ = new QLabel(bar_);
+    status_->setObjectName(QStringLiteral("SetUpStatus"));
+    apply_ = new QPushButton(translated("应用设置"), bar_);
+    apply_->setObjectName(QStringLiteral("ApplySetUpButton"));
+    apply_->hide();
+    layout->addWidget(status_);
+    layout->addWidget(apply_);
+    layout->addStretch();
+    bar_->hide();
+    connect(apply_, &QPushButton::clicked, this, [this] { applyClicked(); });
+    window.installEventFilter(this);
+    place();
+}
+
+WaveformSetUpBar::~WaveformSetUpBar() = default;
+
+void WaveformSetUpBar::dataSaved(QWidget& window, const QString& dataPath) {
+    if (auto* bar = window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar")))
+        bar->afterSave(dataPath);
+}
+
+void WaveformSetUpBar::dataImported(QWidget& window, const QString& dataPath) {
+    if (auto* bar = window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar")))
+        bar->afterImport(dataPath);
+}
+
+void WaveformSetUpBar::noteWaveformReport() {
+    meter_.note(steadySeconds(), wallClockMs(), log_.lineCount());
+}
+
+void WaveformSetUpBar::afterSave(const QString& dataPath) {
+    std::optional<QDateTime> start;
+    if (const auto ms = meter_.startWallClockMs())
+        start = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    const QString path = sidecarPath(dataPath);
+    const QString error = writeSidecar(path, currentSetUp(state_, meter_.rate(), start));
+    showStatus(error.isEmpty() ? translated("已保存设置文件 %1").arg(path)
+                               : translated("无法写入设置文件 %1: %2").arg(path, error));
+}
+
+void WaveformSetUpBar::afterImport(const QString& dataPath) {
+    const QString path = sidecarPath(dataPath);
+    auto result = readSidecar(path);
+    if (const auto* error = std::get_if<SidecarError>(&result)) {
+        imported_.reset();
+        apply_->hide();
+        showStatus(problemText(*error, path));
+        return;
+    }
+    imported_ = std::get<WaveformSetUp>(result);
+    useRateForTimeAxis(imported_->reportRate);
+    apply_->show();
+    showStatus(describe(*imported_));
+}
+
+void WaveformSetUpBar::applyClicked() {
+    if (!imported_ || !applySetUp) return;
+    applySetUp(*imported_);
+    showStatus(translated("已应用录制设置: %1").arg(imported_->chipModel));
+}
+
+void WaveformSetUpBar::showStatus(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+    bar_->show();
+    bar_->raise();
+    place();
+}
+
+void WaveformSetUpBar::useRateForTimeAxis(std::optional<double> rate) {
+    window_.setImportedReportRate(rate);
+}
+
+void WaveformSetUpBar::place() {
+    // The window's own anchoring may not have resized the chart yet: the panel's width is fixed.
+    const int width = window_.width() - window_.Panel1->width() - 2 * barLeft;
+    bar_->setGeometry(barLeft, barTop, std::max(0, width), barHeight);
+}
+
+// Leaving imported mode (the close box) puts the live axis back.
+bool WaveformSetUpBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        if (event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::Close) {
+            imported_.reset();
+            apply_->hide();
+            bar_->hide();
+            useRateForTimeAxis(std::nullopt);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quor

@@ -1,0 +1,73 @@
+#pragma once
+// The waveform window's set-up line: saving data also writes the set-up sidecar, importing data
+// reads it, shows the set-up, labels the time axis in seconds at the recorded rate and offers to
+// apply the set-up. The chip and the session change only when the user applies it; a missing or
+// malformed sidecar changes nothing and says so on the line.
+//
+// The window's save and import call dataSaved/dataImported; the bar is a child of the window.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "base/session_state.h"
+#include "display/core/report_rate_meter.h"
+#include "display/waveform_setup.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+class QElapsedTimer;
+
+namespace quor {
+
+class TForm3;
+class WaveformLog;
+
+class WaveformSetUpBar : public QObject {
+    Q_OBJECT
+  public:
+    // log is the waveform log whose reports the rate is measured over.
+    WaveformSetUpBar(TForm3& window, const SessionState& state, const WaveformLog& log);
+    ~WaveformSetUpBar() override;
+
+    // Hooks for the window's save and import; they do nothing on a window without a bar.
+    static void dataSaved(QWidget& window, const QString& dataPath);
+    static void dataImported(QWidget& window, const QString& dataPath);
+
+    void afterSave(const QString& dataPath);
+    void afterImport(const QString& dataPath);
+    // Called for every waveform report after it was logged.
+    void noteWaveformReport();
+
+    // Applies a set-up the way a project import does; installed by the composition root.
+    std::function<void(const WaveformSetUp&)> applySetUp;
+    // Seconds on a steady clock and milliseconds since 1970 (tests replace them).
+    std::function<double()> steadySeconds;
+    std::function<qint64()> wallClockMs;
+
+    const std::optional<WaveformSetUp>& importedSetUp() const { return imported_; }
+    QLabel* statusLine() const { return status_; }
+    QPushButton* applyButton() const { return apply_; }
+    const ReportRateMeter& rateMeter() const { return meter_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void showStatus(const QString& text);
+    void useRateForTimeAxis(std::optional<double> rate);
+    void place();
+    void applyClicked();
+
+    TForm3& window_;
+    const SessionState& state_;
+    const WaveformLog& log_;
+    ReportRateMeter meter_;
+    QWidget* bar_;
+    QLabel* status_;
+    QPushButton* apply_;
+    std::optional<WaveformSetUp> imported_;
+};
+
+}  // namespace quor

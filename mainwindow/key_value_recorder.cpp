@@ -1,0 +1,112 @@
+#include "mainwindow/key_value_recorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPalette>
+#include <QPushButton>
+#include <filesystem>
+
+#include "mainwindow/tform1.h"
+#include "ui/box_colour.h"
+
+namespace quor {
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("KeyValueRecorder", text);
+}
+
+const QColor recordingRed(220, 0, 0);
+
+}  // namespace
+
+KeyValueRecorder::KeyValueRecorder(TForm1& mainWindow, SessionState& state, Platform& platform)
+    : QObject(&mainWindow), state_(state), platform_(platform) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    steadySeconds = [clock] { return static_cast<double>(clock->nsecsElapsed()) / 1e9; };
+    openOutput = [](const QString& path, std::string& error) {
+        return openRecordingFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                 error);
+    };
+    // Where the hidden calibration button would sit, above "查看实时值".
+    button_ = new QPushButton(translated("录制键值"), &mainWindow);
+    button_->setObjectName(QStringLiteral("RecordKeysButton"));
+    button_->setGeometry(965, 14, 99, 18);
+    button_->setAutoFillBackground(true);
+    connect(button_, &QPushButton::clicked, this, [this] { toggle(); });
+}
+
+KeyValueRecorder::~KeyValueRecorder() {
+    if (writer_) writer_->finish();
+}
+
+void KeyValueRecorder::toggle() {
+    if (recording()) {
+        stop();
+        return;
+    }
+    if (dialogFileName_.isEmpty()) dialogFileName_ = QStringLiteral("KeyValues.csv");
+    if (!platform_.dialogs->runSave(dialogFileName_, QStringLiteral("*.csv||*.*"))) return;
+    start(dialogFileName_);
+}
+
+bool KeyValueRecorder::start(const QString& path) {
+    if (recording()) stop();
+    std::string error;
+    std::unique_ptr<RecordingOutput> output = openOutput(path, error);
+    if (!output) {
+        platform_.boxes->show(
+            BoxIcon::error,
+            translated("无法写入文件:\n%1\n%2").arg(path, QString::fromLocal8Bit(error.c_str())));
+        return false;
+    }
+    writer_ = std::make_unique<KeyValueRecordingWriter>(std::move(output), state_.keyCount);
+    path_ = path;
+    startSeconds_ = steadySeconds();
+    if (writer_->failed()) {
+        stopAfterError();
+        return false;
+    }
+    showRecording(true);
+    return true;
+}
+
+void KeyValueRecorder::stop() {
+    if (!writer_) return;
+    writer_->finish();
+    if (writer_->failed()) {
+        stopAfterError();
+        return;
+    }
+    writer_.reset();
+    showRecording(false);
+}
+
+void KeyValueRecorder::onKeyValuesReport(std::uint16_t touchMask) {
+    if (!writer_) return;
+    const double seconds = std::max(0.0, steadySeconds() - startSeconds_);
+    if (!writer_->writeRow(seconds, state_.keyValue, touchMask)) stopAfterError();
+}
+
+void KeyValueRecorder::stopAfterError() {
+    const QString error = QString::fromLocal8Bit(writer_->error().c_str());
+    const auto rows = static_cast<qulonglong>(writer_->rowCount());
+    writer_.reset();
+    showRecording(false);
+    platform_.boxes->show(BoxIcon::error,
+                          translated("录制已停止: 写入失败\n%1\n%2\n已写入的 %3 行保留在文件中")
+                              .arg(path_, error)
+                              .arg(rows));
+}
+
+void KeyValueRecorder::showRecording(bool on) {
+    button_->setText(on ? translated("● 停止录制") : translated("录制键值"));
+    QPalette palette = button_->palette();
+    palette.setColor(QPalette::Button, on ? recordingRed : buttonFace());
+    palette.setColor(QPalette::ButtonText, on ? QColor(Qt::white) : QColor(Qt::black));
+    button_->setPalette(palette);
+}
+
+}  // namespace quor

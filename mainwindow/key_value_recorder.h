@@ -1,0 +1,58 @@
+#pragma once
+// "录制键值" on the main window: records the live key values to a CSV file, one row per
+// key-values report (time since the start, each key's display value and touch bit). While it
+// records the button is red and reads "● 停止录制". Rows stream to disk; a write error stops the
+// recording, keeps what was written and says so.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "base/platform.h"
+#include "base/session_state.h"
+#include "display/core/key_value_recording.h"
+
+class QPushButton;
+
+namespace quor {
+
+class TForm1;
+
+class KeyValueRecorder : public QObject {
+    Q_OBJECT
+  public:
+    KeyValueRecorder(TForm1& mainWindow, SessionState& state, Platform& platform);
+    ~KeyValueRecorder() override;
+
+    // The button: starts (after the save dialog) or stops.
+    void toggle();
+    bool start(const QString& path);
+    void stop();
+    bool recording() const { return writer_ != nullptr; }
+
+    // Called once per key-values report, after the key chart showed it.
+    void onKeyValuesReport(std::uint16_t touchMask);
+
+    // Seconds on a steady clock (tests replace it).
+    std::function<double()> steadySeconds;
+    // Tests write through a failing output instead of a file.
+    std::function<std::unique_ptr<RecordingOutput>(const QString& path, std::string& error)>
+        openOutput;
+
+    QPushButton* button() const { return button_; }
+
+  private:
+    void showRecording(bool on);
+    void stopAfterError();
+
+    SessionState& state_;
+    Platform& platform_;
+    QPushButton* button_;
+    std::unique_ptr<KeyValueRecordingWriter> writer_;
+    double startSeconds_ = 0;
+    QString path_;
+    QString dialogFileName_;
+};
+
+}  // namespace quor
