@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/file_commands.h"
 #include "app/generate_command.h"
 
 namespace quor {
@@ -10,6 +11,10 @@ namespace {
 const Subcommand table[] = {
     {"generate", "(--model MODEL | --project FILE) --output FILE [--compilable]",
      QT_TRANSLATE_NOOP("CommandLine", "不开窗口生成程序文件（.c）"), runGenerateCommand},
+    {"export-csv", "IN OUT", QT_TRANSLATE_NOOP("CommandLine", "把波形数据文件导出为 CSV（OUT 为 - 时写到标准输出）"),
+     runExportCsvSubcommand},
+    {"analyze", "FILE --idle A:B --touch C:D [--min-snr X]",
+     QT_TRANSLATE_NOOP("CommandLine", "计算每个通道的噪声、信号和信噪比（CSV）"), runAnalyzeSubcommand},
 };
 
 }  // namespace
