@@ -364,6 +364,8 @@ TEST_F(KeyChartTest, TheLongestCapacitanceFitsItsKeySlotAtTheDesignWidth) {
     QCoreApplication::sendEvent(&f, &event);
     form().Edit(9)->setText(QStringLiteral("88.888pF"));
     QCustomPlot& plot = chart().chart();
+    // A hidden chart takes its new size on showing; take it now.
+    plot.setViewport(plot.rect());
     plot.replot();
     const double slot = plot.xAxis->coordToPixel(8.5) - plot.xAxis->coordToPixel(7.5);
     const QFontMetrics metrics(plot.xAxis->tickLabelFont());
