@@ -331,8 +331,9 @@ int main(int argc, char** argv) {
         cpu = threadCpuSeconds();
         for (int i = 0; i < frames; ++i) form1.Chart1->replot(QCustomPlot::rpImmediateRefresh);
         const double wholeUs = (threadCpuSeconds() - cpu) / frames * 1e6;
-        std::printf("key chart frame: layer redraw %.0f us, chart paint %.0f us, whole replot %.0f us\n",
-                    layerUs, paintUs, wholeUs);
+        std::printf(
+            "key chart frame: layer redraw %.0f us, chart paint %.0f us, whole replot %.0f us\n",
+            layerUs, paintUs, wholeUs);
     }
     std::fflush(stdout);
 

@@ -318,7 +318,8 @@ void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels
 }
 
 void KeyChart::showKeyTouched(int key, bool touched) {
-    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)), touched ? touchGreen() : buttonFace());
+    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)),
+                       touched ? touchGreen() : buttonFace());
 }
 
 void KeyChart::resetKeyBars() {

@@ -7,9 +7,9 @@
 // rate. Bars, markers, value marks and notes sit on a layer of their own, so a frame redraws only
 // that layer while axes and grid stay cached; a frame with nothing visibly changed is skipped, and
 // a value label is repainted once per frame however often its text changed in between.
-#include <QString>
 #include <qcustomplot.h>
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,10 @@
 #include "display/key_chart_notes.h"
 
+#include <qcustomplot.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <qcustomplot.h>
 
 #include "display/key_chart.h"
 #include "ui/find_child.h"

@@ -1,8 +1,9 @@
 #include "display/pause_mark.h"
 
+#include <qcustomplot.h>
+
 #include <QCoreApplication>
 #include <QPushButton>
-#include <qcustomplot.h>
 
 #include "display/tform3.h"
 

@@ -32,8 +32,8 @@ WindowPlacement::WindowPlacement(QWidget& mainWindow, std::vector<QWidget*> othe
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     // A spontaneous move is the user's (or the window manager's) doing and is left alone.
-    const bool placedByProgram = event->type() == QEvent::Show ||
-                                 (event->type() == QEvent::Move && !event->spontaneous());
+    const bool placedByProgram =
+        event->type() == QEvent::Show || (event->type() == QEvent::Move && !event->spontaneous());
     auto* window = qobject_cast<QWidget*>(watched);
     if (placedByProgram && window != nullptr && window->isWindow() && !placing_)
         keepOnScreen(*window);
@@ -68,7 +68,8 @@ void WindowPlacement::keepOnScreen(QWidget& window) {
     if (client != window.size())
         window.resize(client.expandedTo(window.minimumSize()).boundedTo(window.maximumSize()));
     // A fixed-size window larger than the screen keeps its size; its place follows the real size.
-    const QRect placed = fitOnScreen(QRect(fitted.topLeft(), window.size().grownBy(margins)), available);
+    const QRect placed =
+        fitOnScreen(QRect(fitted.topLeft(), window.size().grownBy(margins)), available);
     window.move(placed.topLeft());
     placing_ = false;
 }

@@ -1,9 +1,9 @@
 // "暂停显示" keeps its text; the paused state shows as the button held down and a mark on the
 // waveform chart, both following every toggle.
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QPushButton>
-#include <qcustomplot.h>
 
 #include "display/pause_mark.h"
 #include "display/tform3.h"

@@ -341,7 +341,8 @@ TEST_F(KeyChartTest, TheWholeChartWayStaysSelectableAndReplotsEverything) {
 TEST_F(KeyChartTest, PadCapacitanceReadsInFullUnderTheKeyLabel) {
     state().chipCode = 2;
     state().sensitivity = 2;
-    fx_->applyReport(test::AppFixture::makeReport(0xB6, {{7, 0x03}, {8, 0xE8}, {9, 0x03}, {10, 0xE8}}));
+    fx_->applyReport(
+        test::AppFixture::makeReport(0xB6, {{7, 0x03}, {8, 0xE8}, {9, 0x03}, {10, 0xE8}}));
     KeyChartNotes& notes = chart().notes();
     // The box keeps the specified text; the axis repeats it whole.
     EXPECT_EQ(form().Edit(2)->text(), "13.868pF");

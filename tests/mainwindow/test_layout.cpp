@@ -164,7 +164,8 @@ std::vector<std::string> overlaps(QWidget& parent, QWidget& window) {
     std::vector<std::string> out;
     std::vector<QWidget*> shown;
     for (QWidget* w : parent.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && w->isVisibleTo(&window) && !w->objectName().isEmpty()) shown.push_back(w);
+        if (!w->isHidden() && w->isVisibleTo(&window) && !w->objectName().isEmpty())
+            shown.push_back(w);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j)
             if (shown[i]->geometry().intersects(shown[j]->geometry()))
@@ -173,7 +174,8 @@ std::vector<std::string> overlaps(QWidget& parent, QWidget& window) {
         // A group's own widgets stay inside it.
         if (shown[i]->inherits("QGroupBox")) {
             for (const std::string& o : overlaps(*shown[i], window)) out.push_back(o);
-            for (QWidget* inner : shown[i]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            for (QWidget* inner :
+                 shown[i]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 if (!inner->isHidden() && !inner->objectName().isEmpty() &&
                     !QRect(QPoint(0, 0), shown[i]->size()).contains(inner->geometry()) &&
                     inner->objectName() != "Panel1")  // the separator runs through the frame

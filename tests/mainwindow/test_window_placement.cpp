@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"offLeftAndTop", QRect(-40, -20, 400, 300), QRect(0, 0, 400, 300)},
                       FitCase{"offBottom", QRect(200, 900, 400, 300), QRect(200, 700, 400, 300)},
                       FitCase{"wider", QRect(300, 10, 2000, 300), QRect(0, 10, 1600, 300)},
-                      FitCase{"higherAndOffRight", QRect(1500, 40, 300, 1400), QRect(1300, 0, 300, 1000)}),
+                      FitCase{"higherAndOffRight", QRect(1500, 40, 300, 1400),
+                              QRect(1300, 0, 300, 1000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class WindowPlacementTest : public ::testing::Test {
