@@ -65,9 +65,12 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
 
     chart_->setInteractions({});
     chart_->legend->setVisible(false);
-    // Live values on a buffered layer of their own between the plot and the axes: a frame
-    // redraws this layer only and reuses the cached pictures of grid and axes.
-    chart_->addLayer(QStringLiteral("keyValues"), chart_->layer(QStringLiteral("main")),
+    // Live values on a buffered layer of their own: a frame redraws this layer only and reuses
+    // the cached picture of grid and axes.
+    // It goes on top, and the unused overlay layer joins the cached picture below it, so that a
+    // paint puts two pictures on the screen, not three.
+    chart_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    chart_->addLayer(QStringLiteral("keyValues"), chart_->layer(QStringLiteral("overlay")),
                      QCustomPlot::limAbove);
     liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
     liveLayer_->setMode(QCPLayer::lmBuffered);
@@ -97,6 +100,9 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
 
     bars_ = new QCPBars(keyAxis, valueAxis);
     bars_->setLayer(liveLayer_);
+    // Upright bars and level markers are pixel-aligned: smoothing their edges only costs time.
+    bars_->setAntialiased(false);
+    bars_->setAntialiasedFill(false);
     bars_->setObjectName(QStringLiteral("Series1"));
     bars_->setName(QStringLiteral("Series1"));
     bars_->setWidth(barWidth);
@@ -112,6 +118,7 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
         graph->setLayer(liveLayer_);
+        graph->setAntialiased(false);
         markers_[static_cast<std::size_t>(n - 2)] = graph;
     }
 
