@@ -4,6 +4,8 @@
 #include "app/report_dispatch.h"
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
+#include "display/key_chart_notes.h"
+#include "display/pause_mark.h"
 #include "display/tform3.h"
 #include "display/tuning_actions.h"
 #include "display/waveform_setup_bar.h"
@@ -15,6 +17,7 @@
 #include "mainwindow/touch_margins_window.h"
 #include "registers/file_actions.h"
 #include "registers/tform2.h"
+#include "ui/window_placement.h"
 
 namespace quor {
 
@@ -28,6 +31,9 @@ Application::Application(Platform& platform) : platform_(platform) {
                                                  form1_->keyChart(), form1_->waveformLog(),
                                                  [this] { form1_->applyR5RegisterLayout(); });
     form3_->setWaveformLog(&form1_->waveformLog());
+    form1_->keyChart().notes().followWaveformWindow(*form3_);
+    new PauseMark(*form3_);  // a child of the window
+    new WindowPlacement(*form1_, {form2_.get(), form3_.get()});  // a child of the main window
     waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
     tuningActions_ = std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());

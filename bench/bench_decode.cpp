@@ -3,10 +3,19 @@
 // for waveform reports. Replots are coalesced to the display rate; their rate is printed beside.
 //
 // Two sources, each for key values and for waveforms:
-// - the virtual kit streaming at 1 000 reports per second through the reader thread, as the real
-//   kit does (the figure should be 1 000: the GUI keeps pace);
+// - the virtual kit (QuorK3A) streaming at 1 000 reports per second through the reader thread,
+//   as the real kit does (the figure should be 1 000: the GUI keeps pace);
 // - flat out: reports decoded back to back on the GUI thread, events processed after each, as
 //   the hand-over from the reader does it. This is the headroom above the kit's rate.
+//
+// The kit runs end with key=value lines: the GUI thread's share of one core, the key chart's
+// frames per second and the reports decoded per second, and the same figures with the first
+// version's way of redrawing (the whole chart up to 60 times a second, labels painted per
+// report), measured in the same run as the baseline:
+//   gui_core_pct_keys_1000, updates_per_s_keys_1000, reports_per_s_keys_1000,
+//   baseline_gui_core_pct_keys_1000, baseline_updates_per_s_keys_1000,
+//   gui_core_pct_wave16_1000, baseline_gui_core_pct_wave16_1000, max_pending_reports
+// process_core_pct_* adds the reader thread and the virtual kit's own work.
 //
 // Then "保存数据" and "导入数据" of a long recording (default 10 minutes at 1 000 reports per
 // second): time taken and the longest time the event loop was held up during the import.
@@ -31,6 +40,8 @@
 
 #include "app/application.h"
 #include "app/report_dispatch.h"
+#include "display/key_chart.h"
+#include "display/replot_coalescer.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
 #include "kit/link/kit_link.h"
@@ -69,10 +80,16 @@ class NoDeviceChanges : public DeviceChangeSource {
     std::uintptr_t start(std::function<void(int)>) override { return 1; }
 };
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double threadCpuSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void runEventLoop(int milliseconds) {
@@ -87,20 +104,30 @@ struct Counters {
     long waveformReplots = 0;
 };
 
+struct Figures {
+    double guiCorePct = 0;
+    double processCorePct = 0;
+    double reportsPerSecond = 0;
+    double keyChartFramesPerSecond = 0;
+};
+
 struct Measure {
     Counters before;
     double wallStart = 0;
     double cpuStart = 0;
+    double processCpuStart = 0;
     QElapsedTimer clock;
 
     explicit Measure(const Counters& now) : before(now) {
         clock.start();
         cpuStart = threadCpuSeconds();
+        processCpuStart = processCpuSeconds();
     }
 
-    void print(const char* what, const Counters& now) const {
+    Figures print(const char* what, const Counters& now) const {
         const double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
         const double cpu = threadCpuSeconds() - cpuStart;
+        const double processCpu = processCpuSeconds() - processCpuStart;
         const double reports = static_cast<double>(now.reports - before.reports);
         std::printf(
             "%-44s %9.0f reports/s decoded  %6.1f us GUI time per report  GUI thread busy %5.1f "
@@ -108,6 +135,13 @@ struct Measure {
             what, reports / seconds, reports > 0 ? cpu / reports * 1e6 : 0.0, cpu / seconds * 100.0,
             static_cast<double>(now.keyChartReplots - before.keyChartReplots) / seconds,
             static_cast<double>(now.waveformReplots - before.waveformReplots) / seconds);
+        Figures f;
+        f.guiCorePct = cpu / seconds * 100.0;
+        f.processCorePct = processCpu / seconds * 100.0;
+        f.reportsPerSecond = reports / seconds;
+        f.keyChartFramesPerSecond =
+            static_cast<double>(now.keyChartReplots - before.keyChartReplots) / seconds;
+        return f;
     }
 };
 
@@ -197,7 +231,7 @@ int main(int argc, char** argv) {
     const long fileMinutes = argc > 3 ? std::max(0, std::atoi(argv[3])) : 10;
 
     virtualkit::VirtualKit::Options kitOptions;
-    kitOptions.chipCode = 2;  // 16 keys
+    kitOptions.chipCode = 1;  // QuorK3A, the model the tool starts on
     kitOptions.streaming = false;
     kitOptions.reportsPerSecond = 1000;
     virtualkit::VirtualKit kit(kitOptions);
@@ -214,17 +248,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the virtual kit did not open\n");
         return 1;
     }
-    // The 16-key model, chosen as the user would.
-    form1.ComboBox1->setCurrentIndex(1);
-    Q_EMIT form1.ComboBox1->activated(1);
 
     Counters counters;
+    std::size_t maxPending = 0;
     app->link().setReportHandler([&] {
         ++counters.reports;
+        maxPending = std::max(maxPending, app->link().pendingReports());
         app->dispatch().decodeCurrentReport();
     });
-    QObject::connect(form1.Chart1, &QCustomPlot::afterReplot, [&] { ++counters.keyChartReplots; });
-    QObject::connect(form3.Chart1, &QCustomPlot::afterReplot, [&] { ++counters.waveformReplots; });
+    // Frames of the key chart (a layer redraw or a whole replot) and replots of the waveform
+    // window, counted where they are made.
+    KeyChart& keyChart = form1.keyChart();
+    auto countFrames = [&] {
+        counters.keyChartReplots = keyChart.chartFrames();
+        counters.waveformReplots = form3.replotsDrawn();
+    };
+
     form1.show();
     runEventLoop(200);
 
@@ -240,27 +279,68 @@ int main(int argc, char** argv) {
     std::printf("bench_decode: %d s per kit run, %ld reports per flat-out run, %s\n", kitSeconds,
                 flatOutReports, qPrintable(QApplication::platformName()));
 
+    auto kitRun = [&](const char* what) {
+        runEventLoop(300);
+        countFrames();
+        Measure m(counters);
+        runEventLoop(kitSeconds * 1000);
+        countFrames();
+        return m.print(what, counters);
+    };
+
     kit.setStreaming(true);
-    runEventLoop(300);
-    {
-        Measure m(counters);
-        runEventLoop(kitSeconds * 1000);
-        m.print("key values, virtual kit at 1000/s", counters);
-    }
+    const Figures keys = kitRun("key values, virtual kit at 1000/s");
+    keyChart.setRedraw(KeyChart::Redraw::wholeChart);
+    const Figures keysBaseline = kitRun("key values, whole-chart redraw (baseline)");
+    keyChart.setRedraw(KeyChart::Redraw::changedLayer);
     openWaveforms();
-    runEventLoop(300);
-    {
-        Measure m(counters);
-        runEventLoop(kitSeconds * 1000);
-        m.print("waveforms 16 ch, virtual kit at 1000/s", counters);
-    }
+    const Figures wave = kitRun("waveforms 16 ch, virtual kit at 1000/s");
+    form3.setReplotInterval(16);
+    const Figures waveBaseline = kitRun("waveforms 16 ch, 60 replots/s (baseline)");
+    form3.setReplotInterval(ReplotCoalescer::defaultIntervalMs);
     closeWaveforms();
     kit.setStreaming(false);
     runEventLoop(300);
 
+    std::printf("gui_core_pct_keys_1000=%.2f\n", keys.guiCorePct);
+    std::printf("updates_per_s_keys_1000=%.1f\n", keys.keyChartFramesPerSecond);
+    std::printf("reports_per_s_keys_1000=%.0f\n", keys.reportsPerSecond);
+    std::printf("process_core_pct_keys_1000=%.2f\n", keys.processCorePct);
+    std::printf("baseline_gui_core_pct_keys_1000=%.2f\n", keysBaseline.guiCorePct);
+    std::printf("baseline_updates_per_s_keys_1000=%.1f\n", keysBaseline.keyChartFramesPerSecond);
+    std::printf("baseline_process_core_pct_keys_1000=%.2f\n", keysBaseline.processCorePct);
+    std::printf("gain_gui_keys_1000=%.1f\n",
+                keys.guiCorePct > 0 ? keysBaseline.guiCorePct / keys.guiCorePct : 0.0);
+    std::printf("gui_core_pct_wave16_1000=%.2f\n", wave.guiCorePct);
+    std::printf("reports_per_s_wave16_1000=%.0f\n", wave.reportsPerSecond);
+    std::printf("process_core_pct_wave16_1000=%.2f\n", wave.processCorePct);
+    std::printf("baseline_gui_core_pct_wave16_1000=%.2f\n", waveBaseline.guiCorePct);
+    std::printf("max_pending_reports=%zu\n", maxPending);
+
+    // What one frame of the key chart costs on the GUI thread: the layer redraw, and the paint
+    // that puts the chart's cached pictures on the screen.
+    {
+        constexpr int frames = 200;
+        QElapsedTimer clock;
+        double cpu = threadCpuSeconds();
+        for (int i = 0; i < frames; ++i) keyChart.liveLayer()->replot();
+        const double layerUs = (threadCpuSeconds() - cpu) / frames * 1e6;
+        cpu = threadCpuSeconds();
+        for (int i = 0; i < frames; ++i) form1.Chart1->repaint();
+        const double paintUs = (threadCpuSeconds() - cpu) / frames * 1e6;
+        cpu = threadCpuSeconds();
+        for (int i = 0; i < frames; ++i) form1.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        const double wholeUs = (threadCpuSeconds() - cpu) / frames * 1e6;
+        std::printf(
+            "key chart frame: layer redraw %.0f us, chart paint %.0f us, whole replot %.0f us\n",
+            layerUs, paintUs, wholeUs);
+    }
+    std::fflush(stdout);
+
     for (const bool waveform : {false, true}) {
         if (waveform) openWaveforms();
         runEventLoop(100);
+        countFrames();
         Measure m(counters);
         for (long n = 0; n < flatOutReports; ++n) {
             state.reportBuffer = syntheticReport(waveform, n);
@@ -268,6 +348,7 @@ int main(int argc, char** argv) {
             app->dispatch().decodeCurrentReport();
             QCoreApplication::processEvents();
         }
+        countFrames();
         m.print(waveform ? "waveforms 16 ch, flat out" : "key values, flat out", counters);
         if (waveform) closeWaveforms();
     }

@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <algorithm>
 
+#include "display/key_chart_notes.h"
+#include "display/replot_coalescer.h"
 #include "ui/box_colour.h"
 #include "ui/find_child.h"
 
@@ -21,6 +22,8 @@ constexpr double markerHalfWidth = 0.35;
 constexpr double barWidth = 0.7;
 constexpr int axisTop = 200;
 constexpr std::uint32_t highestValueCap = 600;
+// The first version's frame interval, kept for the whole-chart way of drawing.
+constexpr int wholeChartIntervalMs = 16;
 
 // The form numbered the value labels in the order they were added, not by key.
 constexpr std::array<int, 16> highestLabelNumbers{25, 27, 5,  7,  9,  11, 13, 15,
@@ -63,6 +66,19 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
 
     chart_->setInteractions({});
     chart_->legend->setVisible(false);
+    // Live values on a buffered layer of their own: a frame redraws this layer only and reuses
+    // the cached picture of grid and axes.
+    // It goes on top, and the unused overlay layer joins the cached picture below it, so that a
+    // paint puts two pictures on the screen, not three.
+    chart_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    chart_->addLayer(QStringLiteral("keyValues"), chart_->layer(QStringLiteral("overlay")),
+                     QCustomPlot::limAbove);
+    liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
+    liveLayer_->setMode(QCPLayer::lmBuffered);
+    shownHighest_.fill(noFigure);
+    shownCurrent_.fill(noFigure);
+    for (QLabel* label : highestLabels_) label->setFixedSize(label->size());
+    for (QLabel* label : currentLabels_) label->setFixedSize(label->size());
 
     QCPAxis* valueAxis = chart_->yAxis;
     valueAxis->setRange(0, axisTop);
@@ -84,6 +100,10 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     keyAxis->grid()->setVisible(false);
 
     bars_ = new QCPBars(keyAxis, valueAxis);
+    bars_->setLayer(liveLayer_);
+    // Upright bars and level markers are pixel-aligned: smoothing their edges only costs time.
+    bars_->setAntialiased(false);
+    bars_->setAntialiasedFill(false);
     bars_->setObjectName(QStringLiteral("Series1"));
     bars_->setName(QStringLiteral("Series1"));
     bars_->setWidth(barWidth);
@@ -98,11 +118,14 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
         graph->setPen(QPen(colour, 1));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
+        graph->setLayer(liveLayer_);
+        graph->setAntialiased(false);
         markers_[static_cast<std::size_t>(n - 2)] = graph;
     }
 
     for (int k = 0; k < 16; ++k) {
         auto* mark = new QCPItemText(chart_);
+        mark->setLayer(liveLayer_);
         mark->setObjectName(QStringLiteral("Series1Mark%1").arg(k));
         mark->setClipToAxisRect(false);
         mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -112,10 +135,8 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
         marks_[static_cast<std::size_t>(k)] = mark;
     }
 
-    replotTimer_ = new QTimer(chart_);
-    replotTimer_->setSingleShot(true);
-    replotTimer_->setInterval(replotIntervalMs);
-    QObject::connect(replotTimer_, &QTimer::timeout, chart_, [this] { chart_->replot(); });
+    frames_ = new ReplotCoalescer([this] { drawFrame(); }, chart_);
+    notes_ = new KeyChartNotes(form_, *this, state_);
 }
 
 KeyChart::~KeyChart() = default;
@@ -137,18 +158,62 @@ QString KeyChart::barMark(int key) const {
 }
 
 bool KeyChart::replotPending() const {
-    return replotTimer_->isActive();
+    return frames_->pending();
 }
 
 void KeyChart::replotNow() {
-    replotTimer_->stop();
+    frames_->cancel();
+    releaseHeldLabels();
+    chartDirty_ = false;
+    ++chartFrames_;
     chart_->replot();
 }
 
-void KeyChart::scheduleReplot() {
-    // Started only when idle: restarting on every change would hold the repaint off for as long
-    // as reports keep coming.
-    if (!replotTimer_->isActive()) replotTimer_->start();
+void KeyChart::setRedraw(Redraw redraw) {
+    replotNow();
+    redraw_ = redraw;
+    frames_->setInterval(redraw == Redraw::wholeChart ? wholeChartIntervalMs
+                                                      : ReplotCoalescer::defaultIntervalMs);
+    // The whole-chart way writes the labels without remembering their figures.
+    shownHighest_.fill(noFigure);
+    shownCurrent_.fill(noFigure);
+}
+
+void KeyChart::liveLayerChanged() {
+    chartDirty_ = true;
+    frames_->request();
+}
+
+void KeyChart::drawFrame() {
+    releaseHeldLabels();
+    if (!chartDirty_) return;
+    chartDirty_ = false;
+    ++chartFrames_;
+    if (redraw_ == Redraw::wholeChart)
+        chart_->replot();
+    else
+        liveLayer_->replot();
+}
+
+void KeyChart::releaseHeldLabels() {
+    for (std::size_t i = 0; i < heldCount_; ++i) heldLabels_[i]->setUpdatesEnabled(true);
+    heldCount_ = 0;
+}
+
+void KeyChart::setFigure(QLabel* label, std::uint32_t& shown, std::uint32_t value) {
+    if (redraw_ == Redraw::wholeChart) {
+        label->setText(threeDigits(value));
+        return;
+    }
+    if (shown == value) return;
+    shown = value;
+    // The text changes now; the label is painted once with the next frame, not once per report.
+    if (label->updatesEnabled() && heldCount_ < heldLabels_.size()) {
+        label->setUpdatesEnabled(false);
+        heldLabels_[heldCount_++] = label;
+    }
+    label->setText(threeDigits(value));
+    frames_->request();
 }
 
 void KeyChart::ensureBars() {
@@ -162,19 +227,26 @@ void KeyChart::setBar(int key, double value) {
     ensureBars();
     // The bars stay ordered by key, so replacing bar k is a change of its value in place.
     auto bar = bars_->data()->begin() + key;
-    bar->value = value;
     QCPItemText* mark = marks_[static_cast<std::size_t>(key)];
+    if (redraw_ == Redraw::changedLayer && bar->value == value && mark->visible()) return;
+    bar->value = value;
     mark->position->setCoords(key, value);
     mark->setText(QString::number(value));
     mark->setVisible(true);
-    scheduleReplot();
+    liveLayerChanged();
 }
 
 void KeyChart::setMarker(QCPGraph* graph, int key, double y) {
-    graph->data()->clear();
+    const auto data = graph->data();
+    if (redraw_ == Redraw::changedLayer && data->size() == 2 &&
+        data->constBegin()->key == key - markerHalfWidth && data->constBegin()->value == y &&
+        (data->constBegin() + 1)->key == key + markerHalfWidth &&
+        (data->constBegin() + 1)->value == y)
+        return;
+    data->clear();
     graph->addData(key - markerHalfWidth, y);
     graph->addData(key + markerHalfWidth, y);
-    scheduleReplot();
+    liveLayerChanged();
 }
 
 void KeyChart::setUpKeyChart() {
@@ -203,7 +275,7 @@ void KeyChart::setUpKeyChart() {
         releaseSeries(k)->setPen(pen);
         setMarker(releaseSeries(k), k, 70);
     }
-    scheduleReplot();
+    liveLayerChanged();
 }
 
 void KeyChart::drawThresholdMarkers(std::uint8_t key, std::int32_t threshold) {
@@ -230,8 +302,8 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
     std::uint32_t shown = value;
     if (shown >= axisTop) shown = axisTop - 1;
     if (shown == 0) shown = 1;
-    highestLabels_[i]->setText(threeDigits(state_.keyMaxValue[i]));
-    currentLabels_[i]->setText(threeDigits(shown));
+    setFigure(highestLabels_[i], shownHighest_[i], state_.keyMaxValue[i]);
+    setFigure(currentLabels_[i], shownCurrent_[i], shown);
     setBar(key, shown);
     state_.keyValue[i] = shown;
 }
@@ -254,7 +326,8 @@ void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels
 }
 
 void KeyChart::showKeyTouched(int key, bool touched) {
-    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)), touched ? touchGreen() : buttonFace());
+    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)),
+                       touched ? touchGreen() : buttonFace());
 }
 
 void KeyChart::resetKeyBars() {

@@ -1,11 +1,15 @@
 #pragma once
 // The key bar chart of the main window: one bar per key, red touch-threshold, blue release and
 // purple highest-value markers, the two rows of value labels, the name boxes as touch indicators
-// and the level boxes of input pins. Repaints are coalesced: a report changes state at once, the
-// chart is replotted at most once per display frame.
-#include <QString>
+// and the level boxes of input pins.
+//
+// A report changes state, label texts and colours at once; the picture follows at the display
+// rate. Bars, markers, value marks and notes sit on a layer of their own, so a frame redraws only
+// that layer while axes and grid stay cached; a frame with nothing visibly changed is skipped, and
+// a value label is repainted once per frame however often its text changed in between.
 #include <qcustomplot.h>
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,9 +19,11 @@
 class QWidget;
 class QLabel;
 class QLineEdit;
-class QTimer;
 
 namespace quor {
+
+class KeyChartNotes;
+class ReplotCoalescer;
 
 class KeyChart {
   public:
@@ -56,10 +62,26 @@ class KeyChart {
     QString barMark(int key) const;
     static QString keyLabel(int key);
 
-    // Replot coalescing: changes mark the chart dirty; one replot follows within a frame.
-    static constexpr int replotIntervalMs = 16;
+    // Replot coalescing: changes mark the chart dirty; one frame follows within a frame interval.
     bool replotPending() const;
+    // Replots the whole chart and repaints the value labels now (tests, benchmarks).
     void replotNow();
+
+    // How frames are drawn. changedLayer is the normal way; wholeChart replots the whole chart
+    // every frame at up to 60 frames a second and repaints labels per report, as the first
+    // version did: benchmarks measure against it.
+    enum class Redraw { changedLayer, wholeChart };
+    void setRedraw(Redraw redraw);
+    Redraw redraw() const { return redraw_; }
+    // Frames that redrew the chart since start.
+    long chartFrames() const { return chartFrames_; }
+
+    // The layer of bars, markers, marks and notes; redrawn alone each frame.
+    QCPLayer* liveLayer() const { return liveLayer_; }
+    // Something drawn on the live layer changed (notes drawn by others use it too).
+    void liveLayerChanged();
+    // Full name-box texts on the key axis, the waveform-stream note.
+    KeyChartNotes& notes() { return *notes_; }
 
     // Form numbers of the value labels of key k.
     static int highestLabelNumber(int key);
@@ -69,7 +91,9 @@ class KeyChart {
     void ensureBars();
     void setBar(int key, double value);
     void setMarker(QCPGraph* graph, int key, double y);
-    void scheduleReplot();
+    void setFigure(QLabel* label, std::uint32_t& shown, std::uint32_t value);
+    void drawFrame();
+    void releaseHeldLabels();
 
     QWidget& form_;
     SessionState& state_;
@@ -81,7 +105,19 @@ class KeyChart {
     std::array<QLabel*, 16> currentLabels_{};
     std::array<QWidget*, 16> nameBoxes_{};
     std::array<QLineEdit*, 16> levelBoxes_{};
-    QTimer* replotTimer_ = nullptr;
+    QCPLayer* liveLayer_ = nullptr;
+    ReplotCoalescer* frames_ = nullptr;
+    KeyChartNotes* notes_ = nullptr;
+    Redraw redraw_ = Redraw::changedLayer;
+    bool chartDirty_ = false;
+    long chartFrames_ = 0;
+    // The figures the value labels show, so that an unchanged value costs no text.
+    static constexpr std::uint32_t noFigure = 0xFFFFFFFF;
+    std::array<std::uint32_t, 16> shownHighest_{};
+    std::array<std::uint32_t, 16> shownCurrent_{};
+    // Labels whose new text is painted with the next frame.
+    std::array<QLabel*, 32> heldLabels_{};
+    std::size_t heldCount_ = 0;
 };
 
 }  // namespace quor

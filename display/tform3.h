@@ -21,10 +21,10 @@ class QCheckBox;
 class QPushButton;
 class QFrame;
 class QCustomPlot;
-class QTimer;
 
 namespace quor {
 
+class ReplotCoalescer;
 class WaveformPlottable;
 class WaveformView;
 
@@ -74,8 +74,10 @@ class TForm3 : public QWidget {
 
     // Replot coalescing: changes mark the chart dirty; one replot follows within a frame while
     // the window is shown, or when it is shown next.
-    static constexpr int replotIntervalMs = 16;
     bool replotPending() const;
+    // Replots so far (benchmarks); the frame interval, for a baseline with another rate.
+    long replotsDrawn() const;
+    void setReplotInterval(int intervalMs);
     // Rescales both axes to the visible lines and replots now (tests, benchmarks).
     void replotNow();
 
@@ -120,8 +122,8 @@ class TForm3 : public QWidget {
     std::array<WaveformPlottable*, 16> series_{};
     std::array<QColor, 16> channelColours_{};
     WaveformLog* waveformLog_ = nullptr;
-    QTimer* replotTimer_ = nullptr;
     WaveformView* view_ = nullptr;
+    ReplotCoalescer* replotFrames_ = nullptr;
     bool replotWhenShown_ = false;
 
     QString saveDialogFileName_;

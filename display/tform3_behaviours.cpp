@@ -8,8 +8,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 
+#include "display/replot_coalescer.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
 #include "display/waveform_view.h"
@@ -75,17 +75,16 @@ void TForm3::buildSeries() {
         series_[static_cast<std::size_t>(k)] = line;
     }
 
-    replotTimer_ = new QTimer(this);
-    replotTimer_->setSingleShot(true);
-    replotTimer_->setInterval(replotIntervalMs);
-    connect(replotTimer_, &QTimer::timeout, this, [this] {
-        // A hidden window is drawn when it is shown again.
-        if (isVisible()) {
-            replotNow();
-        } else {
-            replotWhenShown_ = true;
-        }
-    });
+    replotFrames_ = new ReplotCoalescer(
+        [this] {
+            // A hidden window is drawn when it is shown again.
+            if (isVisible()) {
+                replotNow();
+            } else {
+                replotWhenShown_ = true;
+            }
+        },
+        this);
 }
 
 void TForm3::connectBehaviours() {
@@ -217,17 +216,23 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::scheduleReplot() {
-    // Started only when idle: restarting on every report would hold the repaint off for as long
-    // as reports keep coming.
-    if (!replotTimer_->isActive()) replotTimer_->start();
+    replotFrames_->request();
 }
 
 bool TForm3::replotPending() const {
-    return replotTimer_->isActive() || replotWhenShown_;
+    return replotFrames_->pending() || replotWhenShown_;
+}
+
+long TForm3::replotsDrawn() const {
+    return replotFrames_->framesDrawn();
+}
+
+void TForm3::setReplotInterval(int intervalMs) {
+    replotFrames_->setInterval(intervalMs);
 }
 
 void TForm3::replotNow() {
-    replotTimer_->stop();
+    replotFrames_->cancel();
     replotWhenShown_ = false;
     view_->applyRanges();
     Chart1->replot();

@@ -1,11 +1,19 @@
 #include "mainwindow/layout_rule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quor {
 
 namespace {
 constexpr int rightGroupWidth = 185;
+constexpr int valueLabelWidth = 37;
+constexpr int separatorWidth = 4;
+constexpr int legendTagOffset = 6;  // from the separator's left
+constexpr int legendTagWidth = 30;
+constexpr int legendMargin = 2;
+// Widths beyond this one all fit: the columns only spread further apart.
+constexpr int widestChecked = 4000;
 // The chart's value-axis label separation; the label columns start three of them in.
 constexpr int labelSeparation = 10;
 
@@ -59,10 +67,34 @@ WidthLayout computeWidthLayout(int outerWidth, int keyBoxWidth) {
     e[15] = e[14] + d / 18;
 
     for (std::size_t k = 0; k < 16; ++k) out.checkBoxLeft[k] = e[k] + keyBoxWidth / 2 - 6;
-    out.separatorLeft = out.chartWidth - 38;
-    out.legendTagLeft = out.chartWidth - 32;
+    out.separatorLeft = std::max(out.chartWidth - 38, e[15] + keyBoxWidth + 1);
+    out.legendTagLeft = out.separatorLeft + legendTagOffset;
+    out.gpioGroupWidth =
+        std::max(out.chartWidth, out.legendTagLeft + legendTagWidth + legendMargin);
     out.actionButtonLeft = w - 150;
     return out;
+}
+
+bool widthLayoutFits(const WidthLayout& l, int outerWidth, int keyBoxWidth) {
+    for (std::size_t k = 1; k < 16; ++k) {
+        if (l.keyColumnLeft[k] - l.keyColumnLeft[k - 1] < keyBoxWidth) return false;
+        if (l.valueLabelLeft[k] - l.valueLabelLeft[k - 1] < valueLabelWidth) return false;
+    }
+    const int lastBoxRight = l.keyColumnLeft[15] + keyBoxWidth;
+    return l.valueLabelLeft[15] + valueLabelWidth <= l.actionButtonLeft &&
+           lastBoxRight <= l.chartWidth && lastBoxRight <= l.actionButtonLeft &&
+           lastBoxRight <= l.separatorLeft && l.separatorLeft + separatorWidth <= l.legendTagLeft &&
+           l.gpioGroupWidth < l.actionButtonLeft && l.chartWidth <= l.rightColumnLeft &&
+           l.keyColumnLeft[0] > 0 && outerWidth > 0;
+}
+
+int narrowestFittingWidth() {
+    static const int narrowest = [] {
+        int width = widestChecked;
+        while (width > 0 && widthLayoutFits(computeWidthLayout(width - 1), width - 1)) --width;
+        return width;
+    }();
+    return narrowest;
 }
 
 }  // namespace quor

@@ -23,6 +23,7 @@ TForm1::TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(unconnectedTitle());
     buildWidgets();
+    wrapInScrollArea();
     keyChart_ = new KeyChart(*this, state_);
     new KeyChartImageButton(keyChart_->chart(), platform_);
     link_.setTitleSink([this](const QString& title) { setWindowTitle(title); });
@@ -42,7 +43,7 @@ void TForm1::setOtherForms(TForm2* form2, TForm3* form3) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    applyWidthLayout(frameGeometry().width());
+    fitContentToWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

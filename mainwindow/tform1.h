@@ -18,6 +18,7 @@ class QGroupBox;
 class QFrame;
 class QPlainTextEdit;
 class QCustomPlot;
+class QScrollArea;
 
 namespace quor {
 
@@ -67,6 +68,12 @@ class TForm1 : public QWidget {
     void applyKRegisterLayout();
     void applyR5RegisterLayout();
 
+    // The widgets stand on this content widget inside a scroll area (tform1_layout.cpp).
+    QWidget* content() const { return content_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+    // The least content size: the narrowest width at which nothing overlaps, the design height.
+    static QSize fittingContentSize();
+
     static QString titlePrefix();  // "Quor Touch Tool V2.0" + 23 spaces
     static QString connectedTitle();
     static QString unconnectedTitle();
@@ -81,6 +88,8 @@ class TForm1 : public QWidget {
     void connectBehaviours();               // tform1_behaviours.cpp: the handlers of this window
     void FormCreate();                      // the start-up steps
     void applyWidthLayout(int outerWidth);  // tform1_layout.cpp
+    void wrapInScrollArea();                // tform1_layout.cpp
+    void fitContentToWindow();              // tform1_layout.cpp
 
     // tform1_chip_model.cpp
     void ComboBox1Click(int index);
@@ -119,6 +128,8 @@ class TForm1 : public QWidget {
     Platform& platform_;
     KitLink& link_;
     KeyChart* keyChart_ = nullptr;
+    QWidget* content_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
     WaveformLog waveformLog_;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

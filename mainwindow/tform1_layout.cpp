@@ -1,8 +1,13 @@
-// Applies the width rule to the widgets; the figures come from computeWidthLayout.
+// Applies the width rule to the widgets; the figures come from computeWidthLayout. The widgets
+// stand on a content widget inside a scroll area: the content follows the window down to the
+// narrowest width at which the rule fits and the design height, and scrolls below them.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "display/key_chart.h"
 #include "mainwindow/layout_rule.h"
@@ -34,7 +39,7 @@ void TForm1::applyWidthLayout(int outerWidth) {
     }
 
     setWidth(GroupBox(4), layout.chartWidth);
-    setWidth(GroupBox(5), layout.chartWidth);
+    setWidth(GroupBox(5), layout.gpioGroupWidth);
     setLeft(Panel(1), layout.separatorLeft);
     setLeft(Panel(4), layout.legendTagLeft);
     setLeft(Panel(5), layout.legendTagLeft);
@@ -50,6 +55,51 @@ void TForm1::applyWidthLayout(int outerWidth) {
     }
 
     for (int n : {1, 2, 3, 4, 5, 8}) setLeft(Button(n), layout.actionButtonLeft);
+}
+
+void TForm1::wrapInScrollArea() {
+    // Every widget was built at its design place on the window; they move onto the content
+    // widget unchanged (places, names, explicit hiding), the content into the scroll area.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("Form1Content"));
+    content_->setAutoFillBackground(true);
+    content_->setPalette(palette());
+    for (QWidget* designed : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        designed->setParent(content_);
+    content_->resize(designClientWidth, designClientHeight);
+
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("Form1Scroll"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    // The content's size is set here on every resize, never by the scroll area.
+    scrollArea_->setWidgetResizable(false);
+    scrollArea_->setWidget(content_);
+    scrollArea_->setGeometry(rect());
+    // Small enough for any screen; the content scrolls inside.
+    setMinimumSize(320, 240);
+}
+
+QSize TForm1::fittingContentSize() {
+    return {narrowestFittingWidth(), designClientHeight};
+}
+
+void TForm1::fitContentToWindow() {
+    if (scrollArea_ == nullptr) return;
+    scrollArea_->setGeometry(rect());
+    // The rule works on the window's outer width; the content stands for the window's client
+    // area, so the frame is added back.
+    const int frameExtra = frameGeometry().width() - width();
+    const QSize least = fittingContentSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea_);
+    // A scroll bar in one direction takes room from the other.
+    const bool scrollsDown = height() < least.height();
+    const int room = width() - (scrollsDown ? bar : 0);
+    const bool scrollsAcross = room < least.width() - frameExtra;
+    const int roomHigh = height() - (scrollsAcross ? bar : 0);
+    const int contentWidth = std::max(room, least.width() - frameExtra);
+    const int contentHeight = std::max(roomHigh, least.height());
+    content_->resize(contentWidth, contentHeight);
+    applyWidthLayout(contentWidth + frameExtra);
 }
 
 }  // namespace quor

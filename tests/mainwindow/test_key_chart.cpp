@@ -2,10 +2,15 @@
 // the three markers per key, touch colours and input-pin levels, and the coalesced replot.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
 
 #include "display/key_chart.h"
+#include "display/key_chart_notes.h"
+#include "display/tform3.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/box_colour.h"
 
@@ -258,6 +263,134 @@ TEST_F(KeyChartTest, ReplotsOncePerFrameNotPerCall) {
     chart().replotNow();
     EXPECT_EQ(replots, 1);
     EXPECT_FALSE(chart().replotPending());
+}
+
+// ---- Drawing at the display rate --------------------------------------------------------------
+
+TEST_F(KeyChartTest, LiveValuesHaveABufferedLayerOfTheirOwn) {
+    QCPLayer* live = chart().liveLayer();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->mode(), QCPLayer::lmBuffered);
+    EXPECT_EQ(chart().bars()->layer(), live);
+    for (int n = 2; n <= 49; ++n) EXPECT_EQ(chart().series(n)->layer(), live) << n;
+    // Grid and axes stay on the chart's own layers, drawn only by a whole replot.
+    EXPECT_NE(chart().chart().xAxis->layer(), live);
+    EXPECT_NE(chart().chart().yAxis->grid()->layer(), live);
+}
+
+TEST_F(KeyChartTest, AReportThatChangesNothingVisibleAsksForNoFrame) {
+    for (int k = 0; k < 16; ++k) chart().showKeyValue(k, static_cast<std::uint16_t>(40 + k));
+    chart().drawThresholdMarkers(3, 7);
+    chart().replotNow();
+    ASSERT_FALSE(chart().replotPending());
+    for (int k = 0; k < 16; ++k) chart().showKeyValue(k, static_cast<std::uint16_t>(40 + k));
+    chart().drawThresholdMarkers(3, 7);
+    chart().showTouchAndPins(0, 0);
+    EXPECT_FALSE(chart().replotPending());
+    chart().showKeyValue(4, 41);
+    EXPECT_TRUE(chart().replotPending());
+}
+
+TEST_F(KeyChartTest, ValueLabelsChangeAtOnceAndArePaintedWithTheNextFrame) {
+    chart().replotNow();
+    QLabel* current = form().Label(KeyChart::currentLabelNumber(6));
+    QLabel* highest = form().Label(KeyChart::highestLabelNumber(6));
+    chart().showKeyValue(6, 123);
+    chart().showKeyValue(6, 124);
+    EXPECT_EQ(current->text(), "124");
+    EXPECT_EQ(highest->text(), "124");
+    EXPECT_EQ(state().keyValue[6], 124U);
+    EXPECT_FALSE(current->updatesEnabled());  // held until the frame
+    const long frames = chart().chartFrames();
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    EXPECT_TRUE(current->updatesEnabled());
+    EXPECT_TRUE(highest->updatesEnabled());
+    EXPECT_EQ(chart().chartFrames(), frames + 1);
+}
+
+TEST_F(KeyChartTest, ManyReportsBetweenTwoFramesMakeOneFrame) {
+    chart().replotNow();
+    for (int report = 0; report < 200; ++report)
+        for (int k = 0; k < 8; ++k)
+            chart().showKeyValue(k, static_cast<std::uint16_t>((report * 7 + k) % 190));
+    const long frames = chart().chartFrames();
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    EXPECT_EQ(chart().chartFrames(), frames + 1);
+    EXPECT_EQ(chart().barValue(7), (199 * 7 + 7) % 190);
+}
+
+TEST_F(KeyChartTest, TheWholeChartWayStaysSelectableAndReplotsEverything) {
+    int replots = 0;
+    QObject counting;
+    QObject::connect(&chart().chart(), &QCustomPlot::afterReplot, &counting, [&] { ++replots; });
+    chart().setRedraw(KeyChart::Redraw::wholeChart);
+    chart().showKeyValue(2, 77);
+    EXPECT_EQ(currentLabel(2), "077");
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    EXPECT_GE(replots, 2);  // the switch's own replot, then the frame
+    chart().setRedraw(KeyChart::Redraw::changedLayer);
+    replots = 0;
+    chart().showKeyValue(2, 78);
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    EXPECT_EQ(replots, 0);  // a layer redraw, no whole replot
+    EXPECT_EQ(currentLabel(2), "078");
+}
+
+// ---- Long name-box texts on the key axis ---------------------------------------------------
+
+TEST_F(KeyChartTest, PadCapacitanceReadsInFullUnderTheKeyLabel) {
+    state().chipCode = 2;
+    state().sensitivity = 2;
+    fx_->applyReport(
+        test::AppFixture::makeReport(0xB6, {{7, 0x03}, {8, 0xE8}, {9, 0x03}, {10, 0xE8}}));
+    KeyChartNotes& notes = chart().notes();
+    // The box keeps the specified text; the axis repeats it whole.
+    EXPECT_EQ(form().Edit(2)->text(), "13.868pF");
+    EXPECT_EQ(form().Edit(2)->width(), 38);
+    EXPECT_EQ(notes.keyAxisLabel(0), "K00\n13.868pF");
+    EXPECT_EQ(notes.keyAxisLabel(1), "K01\n13.868pF");
+    // A name that fits its box is not repeated; replacing a long text with it drops the caption.
+    form().Edit(2)->setText(QStringLiteral("K00"));
+    EXPECT_EQ(notes.keyAxisLabel(0), "K00");
+    form().Edit(4)->setText(QStringLiteral("K02"));
+    EXPECT_EQ(notes.keyAxisLabel(2), "K02");
+    form().Edit(3)->setText(QStringLiteral("K01"));
+    state().chipCode = 1;
+}
+
+TEST_F(KeyChartTest, TheLongestCapacitanceFitsItsKeySlotAtTheDesignWidth) {
+    TForm1& f = form();
+    f.resize(1101, 694);
+    QResizeEvent event(f.size(), f.size());
+    QCoreApplication::sendEvent(&f, &event);
+    form().Edit(9)->setText(QStringLiteral("88.888pF"));
+    QCustomPlot& plot = chart().chart();
+    // A hidden chart takes its new size on showing; take it now.
+    plot.setViewport(plot.rect());
+    plot.replot();
+    const double slot = plot.xAxis->coordToPixel(8.5) - plot.xAxis->coordToPixel(7.5);
+    const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+    EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("88.888pF")), slot);
+    form().Edit(9)->setText(QStringLiteral("K07"));
+}
+
+// ---- The waveform stream note ----------------------------------------------------------------
+
+TEST_F(KeyChartTest, SaysTheBarsStandStillWhileTheWaveformWindowIsOpen) {
+    KeyChartNotes& notes = chart().notes();
+    QPushButton* view = form().Button(3);
+    EXPECT_FALSE(notes.streamNoteShown());
+    view->click();  // opens the waveform window: the kit streams waveforms
+    EXPECT_TRUE(notes.streamNoteShown());
+    EXPECT_EQ(notes.streamNote()->layer(), chart().liveLayer());
+    EXPECT_EQ(notes.streamNote()->text(), KeyChartNotes::streamNoteText());
+    view->click();  // hidden again: key values come back
+    EXPECT_FALSE(notes.streamNoteShown());
+    view->click();
+    EXPECT_TRUE(notes.streamNoteShown());
+    fx_->form3().close();  // the close box stops the stream too
+    EXPECT_FALSE(notes.streamNoteShown());
+    EXPECT_EQ(state().liveViewOn, 0);
 }
 
 }  // namespace

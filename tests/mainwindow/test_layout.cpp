@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "display/key_chart.h"
 #include "mainwindow/layout_rule.h"
@@ -61,6 +63,30 @@ TEST(WidthRule, TruncatesTowardZeroForANarrowWindow) {
 TEST(WidthRule, CentresTheCheckBoxesOnTheBoxWidth) {
     const WidthLayout l = computeWidthLayout(1117, 50);
     EXPECT_EQ(l.checkBoxLeft[0], 86 + 25 - 6);
+}
+
+TEST(WidthRule, FitsAtEveryWidthFromTheNarrowestFittingOneOn) {
+    const int narrowest = narrowestFittingWidth();
+    EXPECT_EQ(narrowest, 977);
+    EXPECT_FALSE(widthLayoutFits(computeWidthLayout(narrowest - 1), narrowest - 1));
+    for (int w = narrowest; w <= 3000; ++w)
+        ASSERT_TRUE(widthLayoutFits(computeWidthLayout(w), w)) << "width " << w;
+    // 800 pixels: the key boxes run into each other.
+    EXPECT_FALSE(widthLayoutFits(computeWidthLayout(800), 800));
+}
+
+TEST(WidthRule, KeepsTheLevelLegendClearOfPin15) {
+    // At 1110 the rule's legend (chart width - 38) would stand under pin 15's boxes.
+    const WidthLayout l = computeWidthLayout(1110);
+    ASSERT_LT(l.chartWidth - 38, l.keyColumnLeft[15] + 38);
+    EXPECT_EQ(l.separatorLeft, l.keyColumnLeft[15] + 38 + 1);
+    EXPECT_EQ(l.legendTagLeft, l.separatorLeft + 6);
+    EXPECT_EQ(l.gpioGroupWidth, l.legendTagLeft + 30 + 2);
+    EXPECT_LT(l.gpioGroupWidth, l.actionButtonLeft);
+    // Where the rule's legend is clear, it stands where the rule puts it.
+    const WidthLayout d = computeWidthLayout(1117);
+    EXPECT_EQ(d.separatorLeft, 864);
+    EXPECT_EQ(d.gpioGroupWidth, 902);
 }
 
 class MainWindowResize : public ::testing::Test {
@@ -131,6 +157,87 @@ TEST_F(MainWindowResize, KeepsNoStateAndIgnoresTheHeight) {
     EXPECT_EQ(f.Label(33)->x(), labelLeft);
     EXPECT_EQ(f.Edit(30)->x(), boxLeft);
     EXPECT_EQ(f.Chart1->height(), 390);
+}
+
+// Visible widgets that share a parent must not overlap, on the content and in every group.
+std::vector<std::string> overlaps(QWidget& parent, QWidget& window) {
+    std::vector<std::string> out;
+    std::vector<QWidget*> shown;
+    for (QWidget* w : parent.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w->isVisibleTo(&window) && !w->objectName().isEmpty())
+            shown.push_back(w);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                out.push_back(shown[i]->objectName().toStdString() + " / " +
+                              shown[j]->objectName().toStdString());
+        // A group's own widgets stay inside it.
+        if (shown[i]->inherits("QGroupBox")) {
+            for (const std::string& o : overlaps(*shown[i], window)) out.push_back(o);
+            for (QWidget* inner :
+                 shown[i]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (!inner->isHidden() && !inner->objectName().isEmpty() &&
+                    !QRect(QPoint(0, 0), shown[i]->size()).contains(inner->geometry()) &&
+                    inner->objectName() != "Panel1")  // the separator runs through the frame
+                    out.push_back(inner->objectName().toStdString() + " outside its group");
+        }
+    }
+    return out;
+}
+
+TEST_F(MainWindowResize, NothingOverlapsAtTheNarrowestFittingWidthOrAnyWider) {
+    TForm1& f = fx_->form1();
+    for (int width : {narrowestFittingWidth(), 1000, 1110, 1117, 1160, 1180, 1600, 2400}) {
+        resizeTo(width, 694);
+        EXPECT_EQ(overlaps(*f.content(), f), std::vector<std::string>()) << "width " << width;
+    }
+}
+
+TEST_F(MainWindowResize, BelowTheFittingSizeTheContentKeepsItAndScrolls) {
+    TForm1& f = fx_->form1();
+    resizeTo(800, 500);
+    const QSize least = TForm1::fittingContentSize();
+    EXPECT_EQ(least, QSize(narrowestFittingWidth(), 694));
+    EXPECT_EQ(f.content()->size(), least);
+    EXPECT_EQ(f.scrollArea()->geometry(), f.rect());
+    EXPECT_EQ(f.GroupBox(1)->x(), computeWidthLayout(least.width()).rightColumnLeft);
+    EXPECT_EQ(overlaps(*f.content(), f), std::vector<std::string>());
+    // Wider and higher than that, the content fills the window again.
+    resizeTo(1117, 694);
+    EXPECT_EQ(f.content()->size(), QSize(1117, 694));
+    EXPECT_LE(f.minimumWidth(), 800);
+}
+
+TEST_F(MainWindowResize, WidgetsKeepTheirNamesAndPlacesOnTheContent) {
+    TForm1& f = fx_->form1();
+    EXPECT_EQ(f.Chart1->parentWidget(), f.content());
+    EXPECT_EQ(f.Edit(2)->parentWidget(), f.content());
+    EXPECT_EQ(f.Edit(18)->parentWidget(), f.GroupBox(4));
+    EXPECT_EQ(f.findChild<QWidget*>(QStringLiteral("Edit2")), f.Edit(2));
+    EXPECT_TRUE(f.Button(7)->isHidden());
+    EXPECT_TRUE(f.Button(2)->isHidden());
+    EXPECT_TRUE(f.Memo1->isHidden());
+    EXPECT_FALSE(f.Button(3)->isHidden());
+    EXPECT_EQ(f.scrollArea()->widget(), f.content());
+}
+
+TEST(MainWindowScroll, AShownWindowSmallerThanTheLayoutScrollsBothWays) {
+    test::AppFixtureOptions noKit;
+    noKit.kitPlugged = false;
+    test::AppFixture fx(noKit);
+    TForm1& f = fx.form1();
+    f.show();
+    f.resize(700, 450);
+    QCoreApplication::processEvents();
+    QScrollArea* area = f.scrollArea();
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    // Scrolled to the right edge, the action buttons are in view.
+    const QPoint button = f.Button(5)->mapTo(&f, QPoint(0, 0));
+    EXPECT_GE(button.x(), 0);
+    EXPECT_LT(button.x() + f.Button(5)->width(), f.width());
+    f.hide();
 }
 
 }  // namespace
