@@ -46,7 +46,9 @@ class FileActions : public QObject {
     // gets the path chosen last in either.
     bool runSaveDialog(const std::string& proposedName, const QString& filter);
     void writeOutput(const std::vector<std::string>& lines);
-    bool readInput(const QString& path, std::vector<std::string>& lines);
+    // The file's accepted steps, and the lines they came from; false after telling the user.
+    bool readInput(const QString& path, std::vector<registers::ImportStep>& steps,
+                   std::vector<std::string>& acceptedLines);
 
     void applyStep(const registers::ImportStep& step);
     void showThresholds(const registers::ThresholdsStep& step);

@@ -61,7 +61,10 @@ SearchResult KitLink::findKit() {
 }
 
 void KitLink::stopReader() {
-    if (reader_) reader_->stop();
+    if (reader_) {
+        reader_->stop();
+        takenByStoppedReaders_ += reader_->reportsTaken();
+    }
     reader_.reset();
     queue_.reset();
     state_.readerThread = nullptr;
@@ -143,6 +146,12 @@ void KitLink::drainReports() {
     }
     draining_ = false;
 }
+
+std::uint64_t KitLink::reportsTakenByReaders() const {
+    return takenByStoppedReaders_ + (reader_ ? reader_->reportsTaken() : 0);
+}
+
+bool KitLink::readerHoldsReport() const { return reader_ && reader_->holdsReport(); }
 
 std::size_t KitLink::pendingReports() const { return queue_ ? queue_->size() : 0; }
 

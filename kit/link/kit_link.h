@@ -55,6 +55,10 @@ public:
     // Reports handed over by the reader and not yet decoded.
     std::size_t pendingReports() const;
     bool readerRunning() const { return reader_ != nullptr; }
+    // Reports read from the kit by every reader of this link so far, and whether the running
+    // reader holds one it has not handed over yet (tests settle on these).
+    std::uint64_t reportsTakenByReaders() const;
+    bool readerHoldsReport() const;
 
 private:
     void stopReader();
@@ -71,6 +75,7 @@ private:
     QObject context_;  // posts from the reader land on the GUI thread through this object
     bool decodingEnabled_ = false;
     bool draining_ = false;
+    std::uint64_t takenByStoppedReaders_ = 0;
 };
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
