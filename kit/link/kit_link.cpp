@@ -100,15 +100,16 @@ void KitLink::connect() {
             auto queue = std::make_shared<ReportQueue>(reportQueueCapacity);
             std::weak_ptr<ReportQueue> weakQueue = queue;
             THidthread::Callbacks callbacks;
-            callbacks.reportsWaiting = [this, weakQueue] {
-                QMetaObject::invokeMethod(&context_, [this, weakQueue] {
-                    if (auto q = weakQueue.lock(); q && q == queue_) drainReports();
-                }, Qt::QueuedConnection);
+            // A late post of a replaced reader drains the current queue, which does no harm.
+            callbacks.reportsWaiting = [this] {
+                QMetaObject::invokeMethod(&posts_, &ReaderPosts::reportsWaiting, Qt::QueuedConnection);
             };
             callbacks.kitGone = [this, weakQueue] {
-                QMetaObject::invokeMethod(&context_, [this, weakQueue] {
-                    if (auto q = weakQueue.lock()) onKitGone(q);
-                }, Qt::QueuedConnection);
+                {
+                    std::lock_guard lock(goneMutex_);
+                    goneQueues_.push_back(weakQueue);
+                }
+                QMetaObject::invokeMethod(&posts_, &ReaderPosts::kitGone, Qt::QueuedConnection);
             };
             queue_ = queue;
             reader_ = std::make_unique<THidthread>(state_.readHandle, state_.inputReportLength, queue,
@@ -120,6 +121,17 @@ void KitLink::connect() {
             sendCommand(state_, command::readback);
             break;
         }
+    }
+}
+
+void KitLink::takeGoneNotices() {
+    std::vector<std::weak_ptr<ReportQueue>> gone;
+    {
+        std::lock_guard lock(goneMutex_);
+        gone.swap(goneQueues_);
+    }
+    for (const auto& weakQueue : gone) {
+        if (auto queue = weakQueue.lock()) onKitGone(queue);
     }
 }
 

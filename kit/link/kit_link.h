@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
@@ -72,7 +74,22 @@ private:
     std::unique_ptr<THidthread> reader_;
     std::shared_ptr<ReportQueue> queue_;
     std::vector<std::string> interfacePaths_;
-    QObject context_;  // posts from the reader land on the GUI thread through this object
+    // The reader's posts land on the GUI thread through this object. A posted call carries no
+    // data of ours: Qt's event queue is synchronised by futexes that ThreadSanitizer cannot
+    // see, so what a post means travels under goneMutex_ instead.
+    class ReaderPosts : public QObject {
+    public:
+        explicit ReaderPosts(KitLink& link) : link_(link) {}
+        void reportsWaiting() { link_.drainReports(); }
+        void kitGone() { link_.takeGoneNotices(); }
+
+    private:
+        KitLink& link_;
+    };
+    void takeGoneNotices();
+    ReaderPosts posts_{*this};
+    std::mutex goneMutex_;
+    std::vector<std::weak_ptr<ReportQueue>> goneQueues_;  // readers that found the kit gone
     bool decodingEnabled_ = false;
     bool draining_ = false;
     std::uint64_t takenByStoppedReaders_ = 0;

@@ -85,6 +85,10 @@ TEST(LinkHotplug, StreamSurvivesRepeatedUnplugWithoutDuplicatesOrReordering) {
         changes.deliver(deviceNodesChanged);
         if (link.readerRunning() && state.readHandle != noHandle) ++reconnected;
     }
+    // A stretch of stream on the last connection, so that the last report sent is not one
+    // that went out while the kit was away.
+    const std::size_t before = received.size();
+    pumpUntil([&] { return received.size() > before + 5; }, 2s);
     stop = true;
     producer.join();
     const std::uint32_t last = sent - 1;
