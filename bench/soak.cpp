@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -146,9 +148,13 @@ class Producer {
         if (thread_.joinable()) thread_.join();
     }
     long sent() const { return sent_.load(); }
-    // Raised on the GUI thread just before the kit is pulled out.
-    void nextGeneration() { ++generation_; }
-    std::uint8_t generation() const { return generation_.load(); }
+    // Pulls the kit out under the producer's lock, so that every report stamped with the old
+    // generation was sent before the unplug and every later one carries the new generation.
+    void unplug() {
+        std::lock_guard lock(sendMutex_);
+        ++generation_;
+        kit_.unplug();
+    }
 
   private:
     void run() {
@@ -160,7 +166,8 @@ class Producer {
             const auto due = static_cast<std::uint32_t>(
                 std::chrono::duration<double>(SteadyClock::now() - begin) / period);
             while (sequence < due && !stop_) {
-                kit_.injectReport(numberedReport(sequence & sequenceMask, generation_.load()));
+                std::lock_guard lock(sendMutex_);
+                kit_.injectReport(numberedReport(sequence & sequenceMask, generation_));
                 ++sequence;
                 ++sent_;
             }
@@ -173,7 +180,8 @@ class Producer {
     double rate_;
     std::atomic<bool> stop_{false};
     std::atomic<long> sent_{0};
-    std::atomic<std::uint8_t> generation_{0};
+    std::mutex sendMutex_;
+    std::uint8_t generation_ = 0;  // under sendMutex_
     std::thread thread_;
 };
 
@@ -183,7 +191,8 @@ struct Receipts {
     long duplicates = 0;
     long outOfOrder = 0;
     long lostInConnection = 0;  // gaps between two reports of one plug generation
-    long lostAtUnplug = 0;      // gaps across a plug generation change
+    long lostAtUnplug = 0;      // gaps across a plug generation change: in flight at an unplug,
+                                // or sent while the kit was away
     bool any = false;
     std::uint32_t last = 0;
     std::uint8_t lastGeneration = 0;
@@ -276,17 +285,34 @@ int main(int argc, char** argv) {
 
     Producer producer(kit, options.rate);
     producer.start();
-    runEventLoop(500);
+    // Warm up until the waveform log has opened its spill file, so that the start figures
+    // include the descriptor a recording holds.
+    runUntil([&] { return form1.waveformLog().spilledBytes() > 0; }, 5000);
+    runEventLoop(200);
     const ProcessFigures start = processFigures();
     const auto began = SteadyClock::now();
 
+    // Interim figures every 10 minutes of a long run.
+    QTimer interim;
+    interim.setInterval(600 * 1000);
+    QObject::connect(&interim, &QTimer::timeout, [&] {
+        const ProcessFigures now = processFigures();
+        std::printf("interim elapsed_s=%.0f reports_sent=%ld reports_received=%ld "
+                    "lost_within_connection=%ld duplicates=%ld out_of_order=%ld fds=%ld "
+                    "threads=%ld rss_kib=%ld\n",
+                    std::chrono::duration<double>(SteadyClock::now() - began).count(),
+                    producer.sent(), receipts.received, receipts.lostInConnection,
+                    receipts.duplicates, receipts.outOfOrder, now.fds, now.threads, now.rssKiB);
+        std::fflush(stdout);
+    });
+    interim.start();
     if (options.seconds > 0) runEventLoop(options.seconds * 1000);
+    interim.stop();
 
     auto connected = [&] { return app->link().readerRunning() && app->state().readHandle != noHandle; };
     long failedReconnects = 0;
     for (int cycle = 0; cycle < options.cycles; ++cycle) {
-        producer.nextGeneration();
-        kit.unplug();
+        producer.unplug();
         runUntil([&] { return !app->link().readerRunning(); }, 2000);
         runEventLoop(10);
         kit.plug();
