@@ -62,7 +62,9 @@ const FileSystemCalls& FileSystemCalls::system() {
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, const FileSystemCalls& calls)
     : target_(resolveTarget(target)), calls_(calls) {}
 
-AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    abandon();
+}
 
 void AtomicFileWriter::abandon() {
     if (fd_ >= 0) ::close(fd_);
@@ -126,9 +128,10 @@ bool AtomicFileWriter::write(std::string_view bytes, std::string& error) {
         if (n <= 0) {
             failed_ = true;
             const int reason = n == 0 ? EIO : errno;
-            error = systemError(inPlace_ ? "cannot write the file (written in place, now incomplete)"
-                                         : "cannot write the file",
-                                reason);
+            error =
+                systemError(inPlace_ ? "cannot write the file (written in place, now incomplete)"
+                                     : "cannot write the file",
+                            reason);
             abandon();
             return false;
         }

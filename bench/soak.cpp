@@ -110,9 +110,12 @@ ProcessFigures processFigures() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "Threads:") status >> f.threads;
-        else if (key == "VmRSS:") status >> f.rssKiB;
-        else status.ignore(4096, '\n');
+        if (key == "Threads:")
+            status >> f.threads;
+        else if (key == "VmRSS:")
+            status >> f.rssKiB;
+        else
+            status.ignore(4096, '\n');
     }
     return f;
 }
@@ -171,8 +174,8 @@ class Producer {
                 ++sequence;
                 ++sent_;
             }
-            std::this_thread::sleep_until(begin + std::chrono::duration_cast<SteadyClock::duration>(
-                                                      period * (sequence + 1)));
+            std::this_thread::sleep_until(
+                begin + std::chrono::duration_cast<SteadyClock::duration>(period * (sequence + 1)));
         }
     }
 
@@ -232,10 +235,14 @@ Options parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--seconds" && hasValue) o.seconds = std::max(0, std::atoi(argv[++i]));
-        else if (arg == "--cycles" && hasValue) o.cycles = std::max(0, std::atoi(argv[++i]));
-        else if (arg == "--rate" && hasValue) o.rate = std::max(1.0, std::atof(argv[++i]));
-        else if (arg == "--check") o.check = true;
+        if (arg == "--seconds" && hasValue)
+            o.seconds = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--cycles" && hasValue)
+            o.cycles = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--rate" && hasValue)
+            o.rate = std::max(1.0, std::atof(argv[++i]));
+        else if (arg == "--check")
+            o.check = true;
         else {
             std::fprintf(stderr, "usage: soak [--seconds N] [--cycles N] [--rate N] [--check]\n");
             std::exit(2);
@@ -244,7 +251,9 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-void print(const char* key, long value) { std::printf("%s=%ld\n", key, value); }
+void print(const char* key, long value) {
+    std::printf("%s=%ld\n", key, value);
+}
 
 }  // namespace
 
@@ -297,19 +306,22 @@ int main(int argc, char** argv) {
     interim.setInterval(600 * 1000);
     QObject::connect(&interim, &QTimer::timeout, [&] {
         const ProcessFigures now = processFigures();
-        std::printf("interim elapsed_s=%.0f reports_sent=%ld reports_received=%ld "
-                    "lost_within_connection=%ld duplicates=%ld out_of_order=%ld fds=%ld "
-                    "threads=%ld rss_kib=%ld\n",
-                    std::chrono::duration<double>(SteadyClock::now() - began).count(),
-                    producer.sent(), receipts.received, receipts.lostInConnection,
-                    receipts.duplicates, receipts.outOfOrder, now.fds, now.threads, now.rssKiB);
+        std::printf(
+            "interim elapsed_s=%.0f reports_sent=%ld reports_received=%ld "
+            "lost_within_connection=%ld duplicates=%ld out_of_order=%ld fds=%ld "
+            "threads=%ld rss_kib=%ld\n",
+            std::chrono::duration<double>(SteadyClock::now() - began).count(), producer.sent(),
+            receipts.received, receipts.lostInConnection, receipts.duplicates, receipts.outOfOrder,
+            now.fds, now.threads, now.rssKiB);
         std::fflush(stdout);
     });
     interim.start();
     if (options.seconds > 0) runEventLoop(options.seconds * 1000);
     interim.stop();
 
-    auto connected = [&] { return app->link().readerRunning() && app->state().readHandle != noHandle; };
+    auto connected = [&] {
+        return app->link().readerRunning() && app->state().readHandle != noHandle;
+    };
     long failedReconnects = 0;
     for (int cycle = 0; cycle < options.cycles; ++cycle) {
         producer.unplug();
@@ -322,8 +334,11 @@ int main(int argc, char** argv) {
 
     producer.stop();
     // Let everything sent reach the windows.
-    runUntil([&] { return receipts.any && receipts.last == static_cast<std::uint32_t>(producer.sent() - 1); },
-             5000);
+    runUntil(
+        [&] {
+            return receipts.any && receipts.last == static_cast<std::uint32_t>(producer.sent() - 1);
+        },
+        5000);
     runEventLoop(100);
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - began).count();
     const ProcessFigures end = processFigures();
@@ -335,7 +350,8 @@ int main(int argc, char** argv) {
     print("reports_received", receipts.received);
     print("lost_within_connection", receipts.lostInConnection);
     print("lost_in_flight_at_unplug", receipts.lostAtUnplug);
-    print("lost_total", producer.sent() - (receipts.received - receipts.duplicates - receipts.outOfOrder));
+    print("lost_total",
+          producer.sent() - (receipts.received - receipts.duplicates - receipts.outOfOrder));
     print("duplicates", receipts.duplicates);
     print("out_of_order", receipts.outOfOrder);
     print("failed_reconnects", failedReconnects);

@@ -36,9 +36,9 @@ class LineSplitter {
 
     std::size_t limit_;
     std::string line_;
-    bool inLine_ = false;     // a line has begun (it may still be empty: "\r" then more)
-    bool tooLong_ = false;    // the current line passed the limit
-    bool afterCr_ = false;    // the last byte was a CR: an LF now ends nothing
+    bool inLine_ = false;   // a line has begun (it may still be empty: "\r" then more)
+    bool tooLong_ = false;  // the current line passed the limit
+    bool afterCr_ = false;  // the last byte was a CR: an LF now ends nothing
     std::size_t overlong_ = 0;
 };
 

@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <cerrno>
-#include <cstring>
 
 #include "base/atomic_file.h"
 
@@ -191,7 +190,8 @@ TEST_F(AtomicFile, FolderRefusingNewFilesWritesAnExistingFileInPlace) {
 
 // The same with a real read-only folder, where the system enforces it (not for root).
 TEST_F(AtomicFile, ReadOnlyFolderWritesAnExistingFileInPlace) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders; the injected fault covers it";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into read-only folders; the injected fault covers it";
     const fs::path target = folder / "QuorK3A.c";
     put(target, "old content");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);

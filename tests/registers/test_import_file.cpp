@@ -39,16 +39,16 @@ TEST_P(LineSplitting, GivesTheLinesOfTheWholeStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSplitting,
-    ::testing::Values(
-        SplitCase{"empty", {""}, {}},
-        SplitCase{"three_line_ends", {"a\r\nb\nc\rd"}, {"a", "b", "c", "d"}},
-        SplitCase{"empty_lines", {"\r\n\r\n\n\r"}, {"", "", "", ""}},
-        SplitCase{"cr_lf_split_between_pieces", {"a\r", "\nb\r", "\n"}, {"a", "b"}},
-        SplitCase{"line_split_between_pieces", {"ab", "cd\r\n"}, {"abcd"}},
-        SplitCase{"at_the_limit", {"12345678\n"}, {"12345678"}},
-        SplitCase{"over_the_limit_dropped", {"123456789\nok\n"}, {"ok"}},
-        SplitCase{"over_the_limit_across_pieces", {"12345", "6789", "0\r", "\nok"}, {"ok"}},
-        SplitCase{"over_long_last_line", {"ok\n123456789"}, {"ok"}}),
+    ::testing::Values(SplitCase{"empty", {""}, {}},
+                      SplitCase{"three_line_ends", {"a\r\nb\nc\rd"}, {"a", "b", "c", "d"}},
+                      SplitCase{"empty_lines", {"\r\n\r\n\n\r"}, {"", "", "", ""}},
+                      SplitCase{"cr_lf_split_between_pieces", {"a\r", "\nb\r", "\n"}, {"a", "b"}},
+                      SplitCase{"line_split_between_pieces", {"ab", "cd\r\n"}, {"abcd"}},
+                      SplitCase{"at_the_limit", {"12345678\n"}, {"12345678"}},
+                      SplitCase{"over_the_limit_dropped", {"123456789\nok\n"}, {"ok"}},
+                      SplitCase{
+                          "over_the_limit_across_pieces", {"12345", "6789", "0\r", "\nok"}, {"ok"}},
+                      SplitCase{"over_long_last_line", {"ok\n123456789"}, {"ok"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSplitter, CountsTheDroppedLines) {
