@@ -265,7 +265,9 @@ int main(int argc, char** argv) {
     virtualkit::VirtualKit::Options kitOptions;
     kitOptions.chipCode = 2;  // 16 keys, 16 waveform channels
     kitOptions.streaming = false;
-    kitOptions.queueCapacity = 4096;
+    // Room for a long lag: a slow build (sanitizers) may fall behind the stream for a while
+    // without the kit dropping reports, so any loss seen is the program's own.
+    kitOptions.queueCapacity = 1 << 20;
     virtualkit::VirtualKit kit(kitOptions);
     QuietBoxes boxes;
     NoDialogs dialogs;
@@ -333,12 +335,12 @@ int main(int argc, char** argv) {
     }
 
     producer.stop();
-    // Let everything sent reach the windows.
-    runUntil(
-        [&] {
-            return receipts.any && receipts.last == static_cast<std::uint32_t>(producer.sent() - 1);
-        },
-        5000);
+    // Let everything sent reach the windows: wait while reports keep arriving.
+    const auto lastSent = static_cast<std::uint32_t>(producer.sent() - 1);
+    for (long before = -1; receipts.received != before;) {
+        before = receipts.received;
+        if (runUntil([&] { return receipts.any && receipts.last == lastSent; }, 5000)) break;
+    }
     runEventLoop(100);
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - began).count();
     const ProcessFigures end = processFigures();

@@ -471,10 +471,10 @@ TEST_F(FileActionsTest, ReadOnlyFileIsNotReplaced) {
     const QString file = path(QStringLiteral("kept.c"));
     writeText(file, "old");
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
-    for (auto action : {&FileActionsTest::generate, &FileActionsTest::save}) {
+    for (int button : {5, 2}) {  // generate, save
         fx.boxes.shown.clear();
         confirmNext(file);
-        (this->*action)();
+        main().Button(button)->click();
         ASSERT_EQ(fx.boxes.shown.size(), 1u);
         EXPECT_EQ(fx.boxes.shown[0].icon, BoxIcon::error);
         EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("read-only")));
