@@ -49,7 +49,7 @@ class WaveformSetUpBar : public QObject {
     const std::optional<WaveformSetUp>& importedSetUp() const { return imported_; }
     QLabel* statusLine() const { return status_; }
     QPushButton* applyButton() const { return apply_; }
-    const ReportRateMeter& rateMeter() const { return meter_; }
+    const RecordingRateMeter& rateMeter() const { return meter_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,7 +63,7 @@ class WaveformSetUpBar : public QObject {
     TForm3& window_;
     const SessionState& state_;
     const WaveformLog& log_;
-    ReportRateMeter meter_;
+    RecordingRateMeter meter_;
     QWidget* bar_;
     QLabel* status_;
     QPushButton* apply_;

@@ -15,8 +15,9 @@
 #include "display/key_chart.h"
 #include "kit/core/frames.h"
 #include "kit/core/text_forms.h"
-#include "registers/core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "registers/core/compilable_program_file.h"
+#include "registers/core/import_file.h"
 #include "registers/core/program_file.h"
 #include "registers/core/project_file.h"
 #include "registers/tform2.h"
@@ -24,6 +25,14 @@
 
 namespace quor {
 namespace {
+
+// Positions in a line count characters, so each character becomes one 8-bit code first.
+std::optional<registers::ImportStep> parseLine(std::string_view line) {
+    const QByteArray latin1 =
+        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toLatin1();
+    return registers::parseImportLine(
+        std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+}
 
 // Keeps an action's button disabled while the action runs, whichever way it ends.
 class DisabledWhileRunning {
@@ -130,9 +139,11 @@ void FileActions::importProjectFile() {
     log_.clear();
     if (!platform_.dialogs->runOpen(openDialogFileName_, QString())) return;
 
-    std::vector<std::string> lines;
-    if (!readInput(openDialogFileName_, lines)) return;
-    importLines(lines);
+    // Only what the import accepts is kept, so memory follows that and not the file's size.
+    std::vector<registers::ImportStep> steps;
+    std::vector<std::string> acceptedLines;
+    if (!readInput(openDialogFileName_, steps, acceptedLines)) return;
+    applyImport(acceptedLines, steps);
 }
 
 void FileActions::importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
@@ -143,17 +154,21 @@ void FileActions::importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
 }
 
 void FileActions::importLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) log_.appendText(line);
-
-    // Positions in a line count characters, so each character becomes one 8-bit code first.
-    std::vector<std::string> latin1Lines;
-    latin1Lines.reserve(lines.size());
+    std::vector<registers::ImportStep> steps;
+    std::vector<std::string> acceptedLines;
     for (const std::string& line : lines) {
-        const QByteArray latin1 = QString::fromUtf8(line).toLatin1();
-        latin1Lines.emplace_back(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+        if (auto step = parseLine(line)) {
+            steps.push_back(std::move(*step));
+            acceptedLines.push_back(line);
+        }
     }
-    for (const registers::ImportStep& step : registers::parseImportLines(latin1Lines))
-        applyStep(step);
+    applyImport(acceptedLines, steps);
+}
+
+void FileActions::applyImport(const std::vector<std::string>& acceptedLines,
+                              const std::vector<registers::ImportStep>& steps) {
+    for (const std::string& line : acceptedLines) log_.appendText(line);
+    for (const registers::ImportStep& step : steps) applyStep(step);
     sendRegisterImage(state_);
 }
 
@@ -174,7 +189,7 @@ bool FileActions::runSaveDialog(const std::string& proposedName, const QString& 
 
 void FileActions::writeOutput(const std::vector<std::string>& lines) {
     std::string error;
-    if (registers::writeFileAtomically(localPath(saveDialogFileName_),
+    if (writeFileAtomically(localPath(saveDialogFileName_),
                                        registers::joinLinesCrLf(lines), error)) {
         return;
     }
@@ -183,26 +198,31 @@ void FileActions::writeOutput(const std::vector<std::string>& lines) {
                               .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
 }
 
-bool FileActions::readInput(const QString& path, std::vector<std::string>& lines) {
-    QFile file(path);
+bool FileActions::readInput(const QString& path, std::vector<registers::ImportStep>& steps,
+                            std::vector<std::string>& acceptedLines) {
+    const registers::ImportReadResult read =
+        registers::readImportFile(localPath(path), [&](std::string_view line) {
+            auto step = parseLine(line);
+            if (!step) return;
+            steps.push_back(std::move(*step));
+            acceptedLines.emplace_back(line);
+        });
+    if (read.ok()) return true;
     QString reason;
-    QByteArray bytes;
-    if (QFileInfo(path).isDir()) {
-        reason = QCoreApplication::translate("TForm1", "这是一个文件夹");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) reason = file.errorString();
+    switch (read.failure) {
+        case registers::ImportReadFailure::folder:
+            reason = QCoreApplication::translate("TForm1", "这是一个文件夹");
+            break;
+        case registers::ImportReadFailure::notRegularFile:
+            reason = tr("这不是普通文件");
+            break;
+        default:
+            reason = QString::fromLocal8Bit(read.systemError.c_str());
+            break;
     }
-    if (!reason.isEmpty()) {
-        platform_.boxes->show(BoxIcon::error,
-                              QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
-        return false;
-    }
-    lines = registers::splitLines(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    return true;
+    platform_.boxes->show(BoxIcon::error,
+                          QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
+    return false;
 }
 
 void FileActions::applyStep(const registers::ImportStep& step) {

@@ -52,9 +52,14 @@ class FileActions : public QObject {
     bool runSaveDialog(const std::string& proposedName, const QString& filter,
                        const QStringList& moreTypes = {}, int* chosenType = nullptr);
     void writeOutput(const std::vector<std::string>& lines);
-    bool readInput(const QString& path, std::vector<std::string>& lines);
-    // The import after the file was read: log the lines, apply their steps, send the image.
+    // The file's accepted steps, and the lines they came from; false after telling the user.
+    bool readInput(const QString& path, std::vector<registers::ImportStep>& steps,
+                   std::vector<std::string>& acceptedLines);
+    // The import of lines already in memory (a recorded set-up): parse, then as a file's.
     void importLines(const std::vector<std::string>& lines);
+    // Log the accepted lines, apply their steps and send the register image.
+    void applyImport(const std::vector<std::string>& acceptedLines,
+                     const std::vector<registers::ImportStep>& steps);
 
     void applyStep(const registers::ImportStep& step);
     void showThresholds(const registers::ThresholdsStep& step);

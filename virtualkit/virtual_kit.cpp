@@ -101,6 +101,7 @@ struct VirtualKit::Core {
     std::vector<VirtualDevice*> devices;
     std::vector<Frame> frames;
     std::function<void(bool)> plugListener;
+    std::uint64_t reportsTaken = 0;
 };
 
 namespace {
@@ -145,6 +146,7 @@ class VirtualDevice : public hid::HidDevice {
             if (!queue_.empty()) {
                 const Report report = std::move(queue_.front());
                 queue_.pop_front();
+                if (isKit_) ++core_->reportsTaken;
                 const std::size_t n = std::min(capacity, report.size());
                 std::memcpy(buf, report.data(), n);
                 return static_cast<int>(n);
@@ -199,6 +201,7 @@ class VirtualDevice : public hid::HidDevice {
         gone_ = true;
         queue_.clear();
     }
+    std::size_t waiting() const { return queue_.size(); }
     void push(const Report& report) {
         queue_.push_back(report);
         while (queue_.size() > core_->options.queueCapacity) queue_.pop_front();
@@ -222,6 +225,20 @@ class VirtualDevice : public hid::HidDevice {
 };
 
 }  // namespace
+
+std::size_t VirtualKit::reportsWaiting() const {
+    std::lock_guard lock(core_->mutex);
+    std::size_t n = 0;
+    for (const VirtualDevice* device : core_->devices) {
+        if (device->receives()) n += device->waiting();
+    }
+    return n;
+}
+
+std::uint64_t VirtualKit::reportsTaken() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->reportsTaken;
+}
 
 bool VirtualKit::Core::anyReceiver() const {
     return std::any_of(devices.begin(), devices.end(),

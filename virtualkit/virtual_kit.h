@@ -95,6 +95,10 @@ class VirtualKit : public hid::HidBackend {
     // Runs n scans now and queues their reports (any mode).
     void step(int n = 1);
     void generateReport() { step(1); }
+    // Input reports queued for the open reading handles and not read yet, and reports read from
+    // the kit's handles so far: with the reader's own count they tell when the road is empty.
+    std::size_t reportsWaiting() const;
+    std::uint64_t reportsTaken() const;
     // Queues raw bytes as one input report for every reading handle open now, as given.
     void injectReport(std::vector<std::uint8_t> bytes);
 

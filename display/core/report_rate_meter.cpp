@@ -2,7 +2,7 @@
 
 namespace quor {
 
-void ReportRateMeter::note(double seconds, std::int64_t wallClockMs, std::size_t logLines) {
+void RecordingRateMeter::note(double seconds, std::int64_t wallClockMs, std::size_t logLines) {
     // A log that did not grow was emptied since the last report.
     if (reports_ == 0 || logLines <= lastLogLines_) {
         reports_ = 0;
@@ -14,13 +14,13 @@ void ReportRateMeter::note(double seconds, std::int64_t wallClockMs, std::size_t
     lastLogLines_ = logLines;
 }
 
-std::optional<double> ReportRateMeter::rate() const {
+std::optional<double> RecordingRateMeter::rate() const {
     const double span = lastSeconds_ - firstSeconds_;
     if (reports_ < 2 || span <= 0) return std::nullopt;
     return static_cast<double>(reports_ - 1) / span;
 }
 
-std::optional<std::int64_t> ReportRateMeter::startWallClockMs() const {
+std::optional<std::int64_t> RecordingRateMeter::startWallClockMs() const {
     if (reports_ == 0) return std::nullopt;
     return startWallClockMs_;
 }

@@ -8,7 +8,7 @@
 
 namespace quor {
 
-class ReportRateMeter {
+class RecordingRateMeter {
   public:
     // A report was logged at `seconds` on a steady clock and `wallClockMs` (milliseconds since
     // 1970, UTC); `logLines` is the waveform log's line count after logging it.

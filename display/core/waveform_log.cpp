@@ -1,5 +1,7 @@
 #include "display/core/waveform_log.h"
 
+#include "base/atomic_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,37 +57,11 @@ std::string describe(std::string_view action, const std::filesystem::path& path,
     return text;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A new, empty file beside `target` that no one else uses; permissions follow the umask like
-// any new file of the target's name would.
-int createSibling(const std::filesystem::path& target, std::filesystem::path& created) {
-    static std::atomic<unsigned> counter{0};
-    int lastError = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            created = candidate;
-            return fd;
-        }
-        lastError = errno;
-        if (lastError != EEXIST) break;
-    }
-    errno = lastError;
-    return -1;
+// The writer's reason for a failure on `path`.
+std::string describe(const std::filesystem::path& path, std::string_view reason) {
+    std::string text = "\"" + path.string() + "\": ";
+    text += reason;
+    return text;
 }
 
 }  // namespace
@@ -192,19 +168,19 @@ void WaveformLog::flushPending() {
 
 std::string WaveformLog::save(const std::filesystem::path& path,
                               const ProgressCallback& progress) const {
-    std::filesystem::path partPath;
-    const int fd = createSibling(path, partPath);
-    if (fd < 0) return describe("cannot create", path, errno);
+    AtomicFileWriter file(path);
+    std::string failure;
+    if (!file.open(failure)) return describe(path, failure);
 
     const std::size_t total = lineCount_;
     std::string out;
     out.reserve(2 * saveWriteBytes);
     std::vector<std::uint8_t> records;
-    std::string failure;
 
     auto flushOut = [&] {
         if (!failure.empty() || out.empty()) return;
-        if (!writeAll(fd, out.data(), out.size())) failure = describe("cannot write", path, errno);
+        std::string reason;
+        if (!file.write(out, reason)) failure = describe(path, reason);
         out.clear();
     };
 
@@ -246,14 +222,8 @@ std::string WaveformLog::save(const std::filesystem::path& path,
     }
     flushOut();
 
-    // Every write and the close are checked, and the complete file replaces the target by rename;
-    // the save does not wait for the disk itself (as a copy does not), which for an hour's log
-    // would more than double its time.
-    if (::close(fd) != 0 && failure.empty()) failure = describe("cannot write", path, errno);
-    if (failure.empty() && ::rename(partPath.c_str(), path.c_str()) != 0) {
-        failure = describe("cannot replace", path, errno);
-    }
-    if (!failure.empty()) ::unlink(partPath.c_str());
+    std::string reason;
+    if (failure.empty() && !file.commit(reason)) failure = describe(path, reason);
     return failure;
 }
 

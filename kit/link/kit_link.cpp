@@ -103,7 +103,10 @@ void KitLink::noteOpenFailure(int index) {
 }
 
 void KitLink::stopReader() {
-    if (reader_) reader_->stop();
+    if (reader_) {
+        reader_->stop();
+        takenByStoppedReaders_ += reader_->reportsTaken();
+    }
     if (queue_) droppedEarlier_ += queue_->dropped();
     reader_.reset();
     queue_.reset();
@@ -147,15 +150,16 @@ void KitLink::connect() {
             queue->setHolding(!decodingEnabled_);
             std::weak_ptr<ReportQueue> weakQueue = queue;
             THidthread::Callbacks callbacks;
-            callbacks.reportsWaiting = [this, weakQueue] {
-                QMetaObject::invokeMethod(&context_, [this, weakQueue] {
-                    if (auto q = weakQueue.lock(); q && q == queue_) drainReports();
-                }, Qt::QueuedConnection);
+            // A late post of a replaced reader drains the current queue, which does no harm.
+            callbacks.reportsWaiting = [this] {
+                QMetaObject::invokeMethod(&posts_, &ReaderPosts::reportsWaiting, Qt::QueuedConnection);
             };
             callbacks.kitGone = [this, weakQueue] {
-                QMetaObject::invokeMethod(&context_, [this, weakQueue] {
-                    if (auto q = weakQueue.lock()) onKitGone(q);
-                }, Qt::QueuedConnection);
+                {
+                    std::lock_guard lock(goneMutex_);
+                    goneQueues_.push_back(weakQueue);
+                }
+                QMetaObject::invokeMethod(&posts_, &ReaderPosts::kitGone, Qt::QueuedConnection);
             };
             queue_ = queue;
             reader_ = std::make_unique<THidthread>(state_.readHandle, state_.inputReportLength, queue,
@@ -179,6 +183,17 @@ void KitLink::startListening() {
     if (listening_ || platform_.deviceChanges == nullptr) return;
     listening_ = true;
     state_.deviceNotifyHandle = platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
+}
+
+void KitLink::takeGoneNotices() {
+    std::vector<std::weak_ptr<ReportQueue>> gone;
+    {
+        std::lock_guard lock(goneMutex_);
+        gone.swap(goneQueues_);
+    }
+    for (const auto& weakQueue : gone) {
+        if (auto queue = weakQueue.lock()) onKitGone(queue);
+    }
 }
 
 void KitLink::onKitGone(const std::shared_ptr<ReportQueue>& queue) {
@@ -206,6 +221,12 @@ void KitLink::drainReports() {
     draining_ = false;
     reportDrops();
 }
+
+std::uint64_t KitLink::reportsTakenByReaders() const {
+    return takenByStoppedReaders_ + (reader_ ? reader_->reportsTaken() : 0);
+}
+
+bool KitLink::readerHoldsReport() const { return reader_ && reader_->holdsReport(); }
 
 std::size_t KitLink::pendingReports() const { return queue_ ? queue_->size() : 0; }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
@@ -61,6 +63,10 @@ public:
     bool readerRunning() const { return reader_ != nullptr; }
     // Capacity of the hand-over queue of each new connection (tests make it small).
     void setReportQueueCapacity(std::size_t capacity) { queueCapacity_ = capacity; }
+    // Reports read from the kit by every reader of this link so far, and whether the running
+    // reader holds one it has not handed over yet (tests settle on these).
+    std::uint64_t reportsTakenByReaders() const;
+    bool readerHoldsReport() const;
 
 private:
     void stopReader();
@@ -80,7 +86,6 @@ private:
     std::vector<std::string> interfacePaths_;
     // The node of a kit this user may not open, found by the latest search; empty if none.
     std::string deniedKitNode_;
-    QObject context_;  // posts from the reader land on the GUI thread through this object
     std::function<void(std::uint64_t)> droppedSink_;
     std::size_t queueCapacity_;
     std::uint64_t droppedEarlier_ = 0;  // by the queues of earlier connections
@@ -91,6 +96,23 @@ private:
     // set their flags and are acted on once it has finished.
     bool connecting_ = false;
     bool listening_ = false;
+    // The reader's posts land on the GUI thread through this object. A posted call carries no
+    // data of ours: Qt's event queue is synchronised by futexes that ThreadSanitizer cannot
+    // see, so what a post means travels under goneMutex_ instead.
+    class ReaderPosts : public QObject {
+    public:
+        explicit ReaderPosts(KitLink& link) : link_(link) {}
+        void reportsWaiting() { link_.drainReports(); }
+        void kitGone() { link_.takeGoneNotices(); }
+
+    private:
+        KitLink& link_;
+    };
+    void takeGoneNotices();
+    ReaderPosts posts_{*this};
+    std::mutex goneMutex_;
+    std::vector<std::weak_ptr<ReportQueue>> goneQueues_;  // readers that found the kit gone
+    std::uint64_t takenByStoppedReaders_ = 0;
 };
 
 // What to do when the kit is there but its node may not be opened: the node, the udev rule or

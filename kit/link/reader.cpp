@@ -117,11 +117,16 @@ void THidthread::Execute() {
                 return;
             }
             if (n <= 0) break;
-            if (report.bytes[1] != 0x3B) continue;
+            ++taken_;
+            if (report.bytes[1] != 0x3B) {
+                ++settled_;
+                continue;
+            }
             report.length = static_cast<std::uint16_t>(n);
             bool wasEmpty = false;
             if (!queue_->push(report, stopRequested_, wasEmpty)) return;
             if (wasEmpty && callbacks_.reportsWaiting) callbacks_.reportsWaiting();
+            ++settled_;
         }
         event_.waitFor(1, stopRequested_);
         event_.reset();

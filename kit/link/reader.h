@@ -91,6 +91,10 @@ public:
     // Asks the loop to end, wakes every wait of the reader, and joins it. Idempotent.
     void stop();
     ReaderEvent& event() { return event_; }
+    // Reports read from the kit so far, and whether one of them is still on its way to the
+    // queue (read, not yet handed over or dropped for its marker).
+    std::uint64_t reportsTaken() const { return taken_.load(); }
+    bool holdsReport() const { return taken_.load() != settled_.load(); }
 
 private:
     void Execute();
@@ -101,6 +105,8 @@ private:
     Callbacks callbacks_;
     ReaderEvent event_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<std::uint64_t> taken_{0};
+    std::atomic<std::uint64_t> settled_{0};
     std::thread thread_;
 };
 

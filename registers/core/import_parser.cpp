@@ -106,6 +106,8 @@ std::optional<ImportStep> parseLine(std::string_view line) {
 
 }  // namespace
 
+std::optional<ImportStep> parseImportLine(std::string_view line) { return parseLine(line); }
+
 std::vector<ImportStep> parseImportLines(const std::vector<std::string>& lines) {
     std::vector<ImportStep> steps;
     for (const std::string& line : lines) {

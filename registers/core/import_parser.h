@@ -39,6 +39,9 @@ using ImportStep = std::variant<ThresholdsStep, RegisterDataStep, BusAddressStep
 // such a line is dropped whole, never loaded in part.
 std::vector<ImportStep> parseImportLines(const std::vector<std::string>& lines);
 
+// One line of the above: its step, or nothing when the import skips it.
+std::optional<ImportStep> parseImportLine(std::string_view line);
+
 // A file's bytes as lines; CR, LF and CR LF each end a line. A last line without an end counts.
 std::vector<std::string> splitLines(std::string_view bytes);
 

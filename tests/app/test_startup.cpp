@@ -85,15 +85,16 @@ TEST(Startup, WithKitConnectsAsksForReadbackAndAppliesIt) {
     ASSERT_EQ(frames.size(), 1u);  // start-up frames before the connection were dropped
     EXPECT_EQ(frames[0][4], 0xA5);
     // The readback the connection asked for reaches the windows through the reader, once all
-    // three windows exist (the register window's row 1 starts as "01H").
-    ASSERT_TRUE(fx.settleUntil([&] { return fx.form2().Edit(1)->text() == QStringLiteral("11H"); }));
+    // three windows exist (the register window's row 1 starts as "01H"); the fixture settled.
+    EXPECT_EQ(fx.form2().Edit(1)->text(), QStringLiteral("11H"));
 }
 
 TEST(Startup, StreamedValuesReachTheWindows) {
     AppFixture fx;
     fx.kit.setKeyValue(0, 150);
     fx.kit.step(5);
-    ASSERT_TRUE(fx.settleUntil([&] { return fx.state().keyValue[0] == 150; }));
+    ASSERT_TRUE(fx.settle());
+    EXPECT_EQ(fx.state().keyValue[0], 150u);
 }
 
 }  // namespace

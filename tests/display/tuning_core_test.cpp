@@ -127,8 +127,8 @@ TEST(SpanStatisticsCsv, RowsWithAndWithoutAnAnalysis) {
     EXPECT_EQ(spanStatisticsCsvRow("K04", SpanStatistics{}, nullptr), "K04,0,,,,,");
 }
 
-TEST(ReportRateMeter, MeasuresOverTheLogsCurrentRecording) {
-    ReportRateMeter m;
+TEST(RecordingRateMeter, MeasuresOverTheLogsCurrentRecording) {
+    RecordingRateMeter m;
     EXPECT_EQ(m.rate(), std::nullopt);
     m.note(10.0, 5000, 1);
     EXPECT_EQ(m.rate(), std::nullopt);  // one report gives no rate

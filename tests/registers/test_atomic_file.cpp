@@ -1,16 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "registers/core/atomic_file.h"
+#include "base/atomic_file.h"
 
-namespace quor::registers {
+namespace quor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,16 +120,144 @@ TEST_F(AtomicFile, FailedWriteKeepsTheOldFileAndRemovesTheTemporary) {
     EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3B.c"});
 }
 
-TEST_F(AtomicFile, ReadOnlyFolderFailsAndKeepsTheTarget) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
+// An editor refuses to overwrite a read-only file even though the rename would only need the
+// folder. The mode bits decide, so the refusal holds for root too.
+TEST_F(AtomicFile, ReadOnlyFileIsRefusedAndKept) {
     const fs::path target = folder / "QuorK3A.c";
     put(target, "old");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
     std::string error;
     EXPECT_FALSE(writeFileAtomically(target, "new", error));
-    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
     EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3A.c"});
+}
+
+// System calls with faults injected: a folder that refuses new files (as a read-only folder
+// does, also for root through this seam) and a disk that fills up after some bytes.
+struct Faults {
+    bool folderRefusesNewFiles = false;
+    long diskSpace = -1;  // bytes that still fit; -1: no limit
+    int fsyncError = 0;
+    FileSystemCalls calls;
+
+    Faults() {
+        calls.open = [this](const char* path, int flags, mode_t mode) {
+            if (folderRefusesNewFiles && (flags & O_CREAT) != 0) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::open(path, flags, mode);
+        };
+        calls.write = [this](int fd, const void* bytes, std::size_t count) -> ssize_t {
+            if (diskSpace >= 0 && static_cast<long>(count) > diskSpace) {
+                if (diskSpace == 0) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                count = static_cast<std::size_t>(diskSpace);
+            }
+            const ssize_t n = ::write(fd, bytes, count);
+            if (n > 0 && diskSpace >= 0) diskSpace -= n;
+            return n;
+        };
+        calls.fsync = [this](int fd) {
+            if (fsyncError != 0) {
+                errno = fsyncError;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+    }
+};
+
+// An existing, writable file in a folder that takes no new file is written in place,
+// and a shorter content leaves nothing of the old one behind.
+TEST_F(AtomicFile, FolderRefusingNewFilesWritesAnExistingFileInPlace) {
+    const fs::path target = folder / "QuorK3B.txt";
+    put(target, "an older and much longer content");
+    Faults faults;
+    faults.folderRefusesNewFiles = true;
+    AtomicFileWriter writer(target, faults.calls);
+    std::string error;
+    ASSERT_TRUE(writer.open(error)) << error;
+    EXPECT_TRUE(writer.inPlace());
+    ASSERT_TRUE(writer.write("new\r\n", error)) << error;
+    ASSERT_TRUE(writer.commit(error)) << error;
+    EXPECT_EQ(contents(target), "new\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3B.txt"});
+}
+
+// The same with a real read-only folder, where the system enforces it (not for root).
+TEST_F(AtomicFile, ReadOnlyFolderWritesAnExistingFileInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into read-only folders; the injected fault covers it";
+    const fs::path target = folder / "QuorK3A.c";
+    put(target, "old content");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    EXPECT_TRUE(writeFileAtomically(target, "new", error)) << error;
+    EXPECT_EQ(contents(target), "new");
+}
+
+TEST_F(AtomicFile, FolderRefusingNewFilesCannotCreateANewOne) {
+    Faults faults;
+    faults.folderRefusesNewFiles = true;
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(folder / "QuorK3A.c", "x", error, faults.calls));
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_TRUE(entries().empty());
+}
+
+// A full disk or a failing flush: the old file stays whole, the reason is named, and no
+// temporary file is left. Success is never reported for bytes that did not reach the disk.
+struct DiskFault {
+    const char* name;
+    long diskSpace;
+    int fsyncError;
+    const char* reason;
+};
+
+class AtomicFileDiskFault : public AtomicFile, public ::testing::WithParamInterface<DiskFault> {};
+
+TEST_P(AtomicFileDiskFault, KeepsTheOldFileAndNamesTheReason) {
+    const DiskFault& c = GetParam();
+    const fs::path target = folder / "VuveZaruzChanel.txt";
+    put(target, "old content");
+    Faults faults;
+    faults.diskSpace = c.diskSpace;
+    faults.fsyncError = c.fsyncError;
+    AtomicFileWriter writer(target, faults.calls);
+    std::string error;
+    ASSERT_TRUE(writer.open(error)) << error;
+    bool ok = true;
+    for (int piece = 0; piece < 4 && ok; ++piece) ok = writer.write(std::string(1000, 'x'), error);
+    ok = ok && writer.commit(error);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(contents(target), "old content");
+    EXPECT_EQ(entries(), std::vector<std::string>{"VuveZaruzChanel.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AtomicFileDiskFault,
+    ::testing::Values(DiskFault{"full_at_once", 0, 0, "No space left on device"},
+                      DiskFault{"full_half_way", 2500, 0, "No space left on device"},
+                      DiskFault{"flush_fails", -1, EIO, "Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicFile, AbandonedWriterLeavesTheTargetAlone) {
+    const fs::path target = folder / "QuorK3A.txt";
+    put(target, "old");
+    {
+        AtomicFileWriter writer(target);
+        std::string error;
+        ASSERT_TRUE(writer.open(error)) << error;
+        ASSERT_TRUE(writer.write("half", error)) << error;
+    }
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3A.txt"});
 }
 
 }  // namespace
-}  // namespace quor::registers
+}  // namespace quor

@@ -2,6 +2,7 @@
 // folder: saving project files, generating program files, importing either back into the windows
 // and the kit, and what the user is told when a file cannot be read or written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,11 +262,13 @@ TEST_F(FileActionsTest, LogHoldsTheLinesOfTheLastOperation) {
     EXPECT_EQ(log.lineCount(), 22u);
     EXPECT_EQ(log.line(0), "//QuorK3A Touch chip");
 
-    writeText(path(QStringLiteral("two.txt")), "first\r\nsecond\n");
+    // The import keeps only the lines it accepts, so memory follows them and not the file.
+    const std::string address = "#define   PartAdd          0xae     //[]";
+    writeText(path(QStringLiteral("two.txt")), "first\r\n" + address + "\r\nsecond\n");
     confirmNext(path(QStringLiteral("two.txt")));
     import();
-    ASSERT_EQ(log.lineCount(), 2u);
-    EXPECT_EQ(log.line(1), "second");
+    ASSERT_EQ(log.lineCount(), 1u);
+    EXPECT_EQ(log.line(0), address);
 }
 
 // ---- Saving -----------------------------------------------------------------------------------
@@ -449,6 +452,58 @@ TEST_F(FileActionsTest, UnwritablePathIsReportedAndLeavesFilesUntouched) {
         << "no temporary file left behind";
     EXPECT_TRUE(main().Button(2)->isEnabled());
     EXPECT_TRUE(main().Button(5)->isEnabled());
+}
+
+// A device that never ends and a pipe are refused before a byte is read.
+TEST_F(FileActionsTest, ImportRefusesWhatIsNotARegularFile) {
+    const QString pipe = path(QStringLiteral("pipe.c"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& device : {QStringLiteral("/dev/zero"), pipe}) {
+        fx.boxes.shown.clear();
+        const Image before = state().registerImage;
+        confirmNext(device);
+        import();
+        ASSERT_EQ(fx.boxes.shown.size(), 1u) << device.toStdString();
+        EXPECT_EQ(fx.boxes.shown[0].icon, BoxIcon::error);
+        EXPECT_TRUE(fx.boxes.shown[0].text.contains(device));
+        EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("这不是普通文件")));
+        EXPECT_EQ(state().registerImage, before);
+        EXPECT_TRUE(fx.frames().empty());
+    }
+}
+
+// A file of a million empty lines and one line of a megabyte around a threshold line: the
+// threshold line loads and the import holds nothing of the rest.
+TEST_F(FileActionsTest, ImportMemoryFollowsTheAcceptedLinesOnly) {
+    const std::string k3b = "VuveZaruzArrySensing[16]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,"
+                            "0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F,0x10};";
+    std::string content(1000000, '\n');
+    content += std::string(1 << 20, '[') + "\r\n" + k3b + "\r\n" + std::string(1000000, '\r');
+    writeText(path(QStringLiteral("big.txt")), content);
+    confirmNext(path(QStringLiteral("big.txt")));
+    import();
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_EQ(state().registerImage[15], 0x10);
+    WaveformLog& log = main().waveformLog();
+    ASSERT_EQ(log.lineCount(), 1u);
+    EXPECT_EQ(log.line(0), k3b);
+    EXPECT_LT(log.memoryBytes(), 4096u);
+}
+
+// Saving or generating over a read-only file is refused, as an editor would; the file stays.
+TEST_F(FileActionsTest, ReadOnlyFileIsNotReplaced) {
+    const QString file = path(QStringLiteral("kept.c"));
+    writeText(file, "old");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    for (int button : {5, 2}) {  // generate, save
+        fx.boxes.shown.clear();
+        confirmNext(file);
+        main().Button(button)->click();
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        EXPECT_EQ(fx.boxes.shown[0].icon, BoxIcon::error);
+        EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("read-only")));
+        EXPECT_EQ(readAll(file), "old");
+    }
 }
 
 // ---- Buttons while an action runs -------------------------------------------------------------

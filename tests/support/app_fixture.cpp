@@ -29,6 +29,9 @@ AppFixture::AppFixture(AppFixtureOptions options) : kit(manualKitOptions(options
     }
     platform = Platform{&kit, &boxes, &dialogs, &pause, changes};
     app = std::make_unique<Application>(platform);
+    // The start-up readback may or may not have reached the reader when the windows were made:
+    // settle here so that every test starts with it applied.
+    settle();
 }
 
 AppFixture::~AppFixture() { app.reset(); }
@@ -69,13 +72,19 @@ bool AppFixture::settleUntil(const std::function<bool()>& done, std::chrono::mil
     return false;
 }
 
+bool AppFixture::linkIdle() {
+    // Reports travel kit -> reader -> hand-over queue -> GUI. Read in this order, the counts
+    // leave no gap: a report the kit still holds, one the reader took and has not queued, and
+    // one in the queue each keep the link busy.
+    if (kit.reportsWaiting() != 0 || link().readerHoldsReport()) return false;
+    if (kit.reportsTaken() != link().reportsTakenByReaders()) return false;
+    // The hand-overs the reader posted run now; decoding may send frames that the kit answers.
+    QCoreApplication::sendPostedEvents();
+    return link().pendingReports() == 0 && kit.reportsWaiting() == 0;
+}
+
 bool AppFixture::settle(std::chrono::milliseconds timeout) {
-    // Reports travel kit -> reader -> hand-over queue -> GUI; wait until that road stays empty.
-    int quietRounds = 0;
-    return settleUntil([&] {
-        quietRounds = link().pendingReports() == 0 ? quietRounds + 1 : 0;
-        return quietRounds >= 30;
-    }, timeout);
+    return settleUntil([this] { return linkIdle(); }, timeout);
 }
 
 }  // namespace quor::test

@@ -7,6 +7,7 @@
 //   fx.frames();                                     // every frame the kit received
 //   fx.applyReport({...});                           // decode one report now, as the reader would
 //   fx.kit.step(); fx.settle();                      // or let the real reader carry it
+//                                                    // (settle() returns once the link is idle)
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -68,8 +69,14 @@ public:
     // Processes events until done() holds (true) or the timeout passes (false).
     bool settleUntil(const std::function<bool()>& done,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    // Processes events until the kit's queued reports reached the windows (or the timeout).
+    // Processes events until the link is idle: every report the kit has queued was read by the
+    // reader, handed over and decoded, and the frames decoding sent were answered and those
+    // answers decoded too. Deterministic, whatever the threads' timing; false only when the kit
+    // keeps producing (streaming) until the timeout. The constructor settles once, so a test
+    // starts with the start-up readback applied.
     bool settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    // The settle condition, checked once (posted hand-overs run).
+    bool linkIdle();
 };
 
 }  // namespace quor::test
