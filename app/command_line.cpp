@@ -10,7 +10,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("CommandLine", text);
 }
 
@@ -58,13 +58,13 @@ QStringList takeVirtualKitModel(const QStringList& arguments, bool& given,
 QString helpText(QCommandLineParser& parser) {
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), programName);
-    text += QLatin1Char('\n') + tr("命令：") + QLatin1Char('\n');
+    text += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("CommandLine", "命令：")) + QLatin1Char('\n');
     for (const Subcommand& command : subcommands()) {
         text += QStringLiteral("  %1 %2 %3\n      %4\n")
                     .arg(programName, QLatin1String(command.name), QLatin1String(command.usage),
-                         tr(command.summary));
+                         translated(command.summary));
     }
-    text += QLatin1Char('\n') + tr("型号：") + QLatin1Char(' ') +
+    text += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("CommandLine", "型号：")) + QLatin1Char(' ') +
             chipModelNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
     return text;
 }
@@ -112,7 +112,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     // A subcommand is the first word; everything after it belongs to the subcommand.
     if (arguments.size() > 1 && !arguments[1].startsWith(QLatin1Char('-'))) {
         if (findSubcommand(arguments[1]) == nullptr)
-            return failure(tr("未知命令 %1").arg(arguments[1]));
+            return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "未知命令 %1")).arg(arguments[1]));
         CommandLine result;
         result.action = CommandLine::Action::runSubcommand;
         result.subcommand = arguments[1];
@@ -126,25 +126,25 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(tr("触摸芯片调试工具（Quor Touch Tool V2.0）"));
+    parser.setApplicationDescription(translated(QT_TRANSLATE_NOOP("CommandLine", "触摸芯片调试工具（Quor Touch Tool V2.0）")));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption virtualKit(QStringLiteral("virtual-kit"),
-                                        tr("不接真实套件，使用虚拟套件；后面可跟芯片型号（默认 "
-                                           "QuorK3A），例如 --virtual-kit QuorR5B"));
+                                        translated(QT_TRANSLATE_NOOP("CommandLine", "不接真实套件，使用虚拟套件；后面可跟芯片型号（默认 "
+                                           "QuorK3A），例如 --virtual-kit QuorR5B")));
     const QCommandLineOption rate(QStringLiteral("rate"),
-                                  tr("虚拟套件每秒发送的报告数（默认 100，最多 10000）"),
+                                  translated(QT_TRANSLATE_NOOP("CommandLine", "虚拟套件每秒发送的报告数（默认 100，最多 10000）")),
                                   QStringLiteral("N"));
-    const QCommandLineOption language(QStringLiteral("lang"), tr("界面语言：en 或 zh"),
+    const QCommandLineOption language(QStringLiteral("lang"), translated(QT_TRANSLATE_NOOP("CommandLine", "界面语言：en 或 zh")),
                                       QStringLiteral("en|zh"));
-    const QCommandLineOption serial(QStringLiteral("serial"), tr("只连接此序列号的套件"),
+    const QCommandLineOption serial(QStringLiteral("serial"), translated(QT_TRANSLATE_NOOP("CommandLine", "只连接此序列号的套件")),
                                     QStringLiteral("SN"));
     parser.addOptions({virtualKit, rate, language, serial});
 
     if (!parser.parse(words)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return failure(tr("未知选项 %1").arg(asTyped(words, unknown.first())));
+            return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1")).arg(asTyped(words, unknown.first())));
         return failure(parser.errorText());
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
@@ -161,28 +161,28 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
     if (!parser.positionalArguments().isEmpty())
-        return failure(tr("多余的参数 %1").arg(parser.positionalArguments().first()));
+        return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1")).arg(parser.positionalArguments().first()));
 
     CommandLine result;
     RunOptions& options = result.options;
     options.virtualKit = virtualKitGiven;
     if (model) {
         options.chipCode = chipCodeForModel(*model);
-        if (options.chipCode == 0) return failure(tr("未知芯片型号 \"%1\"").arg(*model));
+        if (options.chipCode == 0) return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(*model));
     }
     if (parser.isSet(rate) && !parseRate(parser.value(rate), options.reportsPerSecond)) {
-        return failure(tr("--rate 的值 \"%1\" 无效：应为大于 0、不超过 %2 的每秒报告数")
+        return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--rate 的值 \"%1\" 无效：应为大于 0、不超过 %2 的每秒报告数"))
                            .arg(parser.value(rate))
                            .arg(maxReportsPerSecond));
     }
     if (parser.isSet(language)) {
         options.language = parser.value(language);
         if (options.language != QLatin1String("en") && options.language != QLatin1String("zh"))
-            return failure(tr("--lang 的值 \"%1\" 无效：应为 en 或 zh").arg(options.language));
+            return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--lang 的值 \"%1\" 无效：应为 en 或 zh")).arg(options.language));
     }
     if (parser.isSet(serial)) {
         options.serial = parser.value(serial);
-        if (options.serial.isEmpty()) return failure(tr("--serial 需要一个序列号"));
+        if (options.serial.isEmpty()) return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--serial 需要一个序列号")));
     }
     return result;
 }

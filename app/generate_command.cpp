@@ -18,7 +18,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("CommandLine", text);
 }
 
@@ -49,34 +49,34 @@ int parseRequest(const QStringList& arguments, GenerateRequest& request, Subcomm
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
             return fail(io, exitUsage,
-                        tr("未知选项 %1").arg(QStringLiteral("--") + unknown.first()));
+                        translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1")).arg(QStringLiteral("--") + unknown.first()));
         return fail(io, exitUsage, parser.errorText());
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(io, exitUsage, tr("多余的参数 %1").arg(parser.positionalArguments().first()));
+        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1")).arg(parser.positionalArguments().first()));
     if (parser.isSet(model) == parser.isSet(project))
-        return fail(io, exitUsage, tr("需要 --model 或 --project 中的一个"));
+        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --model 或 --project 中的一个")));
     if (!parser.isSet(output) || parser.value(output).isEmpty())
-        return fail(io, exitUsage, tr("需要 --output 指定输出文件"));
+        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --output 指定输出文件")));
     request.model = parser.value(model);
     request.project = parser.value(project);
     request.output = parser.value(output);
     request.compilable = parser.isSet(compilable);
     if (parser.isSet(model) && chipCodeForModel(request.model) == 0)
-        return fail(io, exitUsage, tr("未知芯片型号 \"%1\"").arg(request.model));
+        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(request.model));
     return exitOk;
 }
 
 // The same reading as the window's import, plus the checks a script needs: the file can be
 // read and holds a configuration whose values are all hex digits.
 QString projectProblem(const QString& path) {
-    if (QFileInfo(path).isDir()) return tr("无法读取项目文件 %1：这是一个文件夹").arg(path);
+    if (QFileInfo(path).isDir()) return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：这是一个文件夹")).arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return tr("无法读取项目文件 %1：%2").arg(path, file.errorString());
+        return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：%2")).arg(path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return tr("无法读取项目文件 %1：%2").arg(path, file.errorString());
+        return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：%2")).arg(path, file.errorString());
     std::vector<std::string> lines;
     for (const std::string& line : registers::splitLines(
              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
@@ -86,8 +86,8 @@ QString projectProblem(const QString& path) {
     const auto problem = registers::findImportProblem(lines);
     if (!problem) return QString();
     if (problem->kind == registers::ImportProblem::Kind::noConfiguration)
-        return tr("项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行").arg(path);
-    return tr("项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数")
+        return translated(QT_TRANSLATE_NOOP("CommandLine", "项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行")).arg(path);
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数"))
         .arg(path)
         .arg(problem->lineNumber);
 }
@@ -120,7 +120,7 @@ int generateHeadless(const GenerateRequest& request, SubcommandStreams& io) {
         // The user's choice in the model selector, which runs the model switch.
         QComboBox* selector = requireChild<QComboBox>(mainWindow, QStringLiteral("ComboBox1"));
         const int row = selector->findText(request.model, Qt::MatchFixedString);
-        if (row < 0) return fail(io, exitUsage, tr("未知芯片型号 \"%1\"").arg(request.model));
+        if (row < 0) return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(request.model));
         selector->setCurrentIndex(row);
         Q_EMIT selector->activated(row);
     } else {

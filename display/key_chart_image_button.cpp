@@ -23,8 +23,8 @@ constexpr int cornerMargin = 2;
 KeyChartImageButton::KeyChartImageButton(QCustomPlot& chart, Platform& platform)
     : QToolButton(&chart), chart_(chart), platform_(platform) {
     setObjectName(QStringLiteral("KeyChartSaveImage"));
-    setText(buttonText("保存图像"));
-    setToolTip(buttonText("将按键图表保存为 PNG 图像"));
+    setText(buttonText(QT_TRANSLATE_NOOP("KeyChartImageButton", "保存图像")));
+    setToolTip(buttonText(QT_TRANSLATE_NOOP("KeyChartImageButton", "将按键图表保存为 PNG 图像")));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     adjustSize();

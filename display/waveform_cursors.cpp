@@ -10,18 +10,18 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("WaveformCursors", text);
 }
 
 // A sample position as a time, or as a sample number without a rate.
 QString timeText(double x, std::optional<double> rate) {
-    if (!rate) return tr("第 %1 点").arg(static_cast<qint64>(std::llround(x)));
+    if (!rate) return translated(QT_TRANSLATE_NOOP("WaveformCursors", "第 %1 点")).arg(static_cast<qint64>(std::llround(x)));
     return QStringLiteral("%1 s").arg(QString::fromStdString(formatSeconds(x / *rate, 1 / *rate)));
 }
 
 QString spanText(double dx, std::optional<double> rate) {
-    if (!rate) return tr("%1 点").arg(static_cast<qint64>(std::llround(dx)));
+    if (!rate) return translated(QT_TRANSLATE_NOOP("WaveformCursors", "%1 点")).arg(static_cast<qint64>(std::llround(dx)));
     return QStringLiteral("%1 s").arg(QString::fromStdString(formatSeconds(dx / *rate, 1 / *rate)));
 }
 
@@ -81,7 +81,7 @@ void WaveformCursors::update(const WaveformChannels& channels, std::optional<dou
 QString WaveformCursors::readoutText(const WaveformChannels& channels, std::optional<double> rate,
                                      double a, double b) {
     QStringList lines;
-    lines << tr("光标 A: %1    光标 B: %2    间隔: %3")
+    lines << translated(QT_TRANSLATE_NOOP("WaveformCursors", "光标 A: %1    光标 B: %2    间隔: %3"))
                  .arg(timeText(a, rate), timeText(b, rate), spanText(b - a, rate));
     for (int k = 0; k < WaveformChannels::count; ++k) {
         if (!channels.shown(k)) continue;

@@ -13,7 +13,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("WaveformExports", text);
 }
 
@@ -89,7 +89,7 @@ bool WaveformExports::exportImage() {
 }
 
 void WaveformExports::reportError(const QString& path, const QString& error) {
-    platform_.boxes->show(BoxIcon::error, tr("无法写入文件:\n%1\n%2").arg(path, error));
+    platform_.boxes->show(BoxIcon::error, translated(QT_TRANSLATE_NOOP("WaveformExports", "无法写入文件:\n%1\n%2")).arg(path, error));
 }
 
 }  // namespace quor

@@ -45,28 +45,28 @@ class SecondsTicker : public QCPAxisTicker {
 
 QString describe(const WaveformSetUp& s) {
     QString text =
-        translated("录制设置: %1 地址 %2H 灵敏度 %3 %4")
+        translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "录制设置: %1 地址 %2H 灵敏度 %3 %4"))
             .arg(s.chipModel, QString::number(s.busAddress, 16).toUpper().rightJustified(2, u'0'),
                  QString::number(s.sensitivity),
-                 s.multiKeyMode ? translated("多键模式") : translated("单键模式"));
-    if (s.reportRate) text += translated(" 报告率 %1/秒").arg(*s.reportRate, 0, 'f', 1);
+                 s.multiKeyMode ? translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "多键模式")) : translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "单键模式")));
+    if (s.reportRate) text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 报告率 %1/秒")).arg(*s.reportRate, 0, 'f', 1);
     if (s.startTime)
-        text += translated(" 开始于 %1").arg(s.startTime->toLocalTime().toString(Qt::ISODate));
+        text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 开始于 %1")).arg(s.startTime->toLocalTime().toString(Qt::ISODate));
     return text;
 }
 
 QString problemText(const SidecarError& e, const QString& path) {
     switch (e.problem) {
         case SidecarProblem::missing:
-            return translated("未找到设置文件 %1,未更改任何设置").arg(path);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "未找到设置文件 %1,未更改任何设置")).arg(path);
         case SidecarProblem::unreadable:
-            return translated("无法读取设置文件 %1: %2,未更改任何设置").arg(path, e.detail);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "无法读取设置文件 %1: %2,未更改任何设置")).arg(path, e.detail);
         case SidecarProblem::notJson:
-            return translated("设置文件 %1 格式错误,未更改任何设置").arg(path);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 格式错误,未更改任何设置")).arg(path);
         case SidecarProblem::tooLarge:
-            return translated("设置文件 %1 过大,未更改任何设置").arg(path);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 过大,未更改任何设置")).arg(path);
         case SidecarProblem::badField:
-            return translated("设置文件 %1 的字段 %2 无效,未更改任何设置").arg(path, e.detail);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 的字段 %2 无效,未更改任何设置")).arg(path, e.detail);
     }
     return {};
 }
@@ -88,7 +88,7 @@ WaveformSetUpBar::WaveformSetUpBar(TForm3& window, const SessionState& state,
     layout->setContentsMargins(0, 0, 0, 0);
     status_ = new QLabel(bar_);
     status_->setObjectName(QStringLiteral("SetUpStatus"));
-    apply_ = new QPushButton(translated("应用设置"), bar_);
+    apply_ = new QPushButton(translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "应用设置")), bar_);
     apply_->setObjectName(QStringLiteral("ApplySetUpButton"));
     apply_->hide();
     layout->addWidget(status_);
@@ -122,8 +122,8 @@ void WaveformSetUpBar::afterSave(const QString& dataPath) {
         start = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     const QString path = sidecarPath(dataPath);
     const QString error = writeSidecar(path, currentSetUp(state_, meter_.rate(), start));
-    showStatus(error.isEmpty() ? translated("已保存设置文件 %1").arg(path)
-                               : translated("无法写入设置文件 %1: %2").arg(path, error));
+    showStatus(error.isEmpty() ? translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已保存设置文件 %1")).arg(path)
+                               : translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "无法写入设置文件 %1: %2")).arg(path, error));
 }
 
 void WaveformSetUpBar::afterImport(const QString& dataPath) {
@@ -144,7 +144,7 @@ void WaveformSetUpBar::afterImport(const QString& dataPath) {
 void WaveformSetUpBar::applyClicked() {
     if (!imported_ || !applySetUp) return;
     applySetUp(*imported_);
-    showStatus(translated("已应用录制设置: %1").arg(imported_->chipModel));
+    showStatus(translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已应用录制设置: %1")).arg(imported_->chipModel));
 }
 
 void WaveformSetUpBar::showStatus(const QString& text) {

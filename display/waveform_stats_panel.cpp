@@ -67,7 +67,7 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
       channelProvider_(std::move(channels)),
       platform_(platform) {
     setObjectName(QStringLiteral("StatsPanel"));
-    setWindowTitle(translated("波形统计"));
+    setWindowTitle(translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "波形统计")));
     auto* layout = new QVBoxLayout(this);
 
     spanLabel_ = new QLabel(this);
@@ -80,9 +80,9 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
     table_ = new QTableWidget(0, 11, this);
     table_->setObjectName(QStringLiteral("StatsTable"));
     table_->setHorizontalHeaderLabels(
-        {translated("通道"), translated("样本数"), translated("平均值"), translated("最小值"),
-         translated("最大值"), translated("噪声峰峰值"), translated("噪声均方根"),
-         translated("基线"), translated("信号"), translated("信噪比"), translated("结论")});
+        {translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "通道")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "样本数")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "平均值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最小值")),
+         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最大值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声峰峰值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声均方根")),
+         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "基线")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信号")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信噪比")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "结论"))});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
@@ -95,9 +95,9 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
         row->addWidget(b);
         return b;
     };
-    button("MarkIdleButton", translated("设为空闲段"), [this] { markIdle(); });
-    button("MarkTouchedButton", translated("设为触摸段"), [this] { markTouched(); });
-    row->addWidget(new QLabel(translated("最低信噪比"), this));
+    button("MarkIdleButton", translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "设为空闲段")), [this] { markIdle(); });
+    button("MarkTouchedButton", translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "设为触摸段")), [this] { markTouched(); });
+    row->addWidget(new QLabel(translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最低信噪比")), this));
     minSnr_ = new QDoubleSpinBox(this);
     minSnr_->setObjectName(QStringLiteral("MinSnrBox"));
     minSnr_->setRange(0.1, 1000);
@@ -106,8 +106,8 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
     connect(minSnr_, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
     row->addWidget(minSnr_);
     row->addStretch();
-    button("CopyStatsButton", translated("复制"), [this] { copyToClipboard(); });
-    button("SaveStatsButton", translated("保存CSV"), [this] { saveCsv(); });
+    button("CopyStatsButton", translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "复制")), [this] { copyToClipboard(); });
+    button("SaveStatsButton", translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "保存CSV")), [this] { saveCsv(); });
     layout->addLayout(row);
 
     liveRefresh_ = new QTimer(this);
@@ -134,11 +134,11 @@ void WaveformStatsPanel::markTouched() {
 
 void WaveformStatsPanel::refresh() {
     const std::optional<StatsSpan> span = spanProvider_();
-    spanLabel_->setText(span ? translated("统计范围: 样本 %1").arg(spanText(*span))
-                             : translated("统计范围: 无样本"));
-    marksLabel_->setText(translated("空闲段: %1    触摸段: %2")
-                             .arg(idle_ ? spanText(*idle_) : translated("未设定"),
-                                  touched_ ? spanText(*touched_) : translated("未设定")));
+    spanLabel_->setText(span ? translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "统计范围: 样本 %1")).arg(spanText(*span))
+                             : translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "统计范围: 无样本")));
+    marksLabel_->setText(translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "空闲段: %1    触摸段: %2"))
+                             .arg(idle_ ? spanText(*idle_) : translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "未设定")),
+                                  touched_ ? spanText(*touched_) : translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "未设定"))));
 
     const std::vector<Channel> channels = channelProvider_();
     const bool withAnalysis = idle_ && touched_;
@@ -165,7 +165,7 @@ void WaveformStatsPanel::refresh() {
         table_->setItem(r, 8, cell(analysis ? number(analysis->signal) : QString()));
         table_->setItem(r, 9, cell(analysis && analysis->snr ? number(*analysis->snr) : QString()));
         QTableWidgetItem* verdict = cell(
-            analysis ? (analysis->pass ? translated("通过") : translated("未通过")) : QString());
+            analysis ? (analysis->pass ? translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "通过")) : translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "未通过"))) : QString());
         if (analysis) {
             verdict->setBackground(analysis->pass ? QColor(0, 160, 0) : QColor(200, 0, 0));
             verdict->setForeground(Qt::white);
@@ -196,7 +196,7 @@ void WaveformStatsPanel::saveCsv() {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         platform_.boxes->show(
             BoxIcon::error,
-            translated("无法写入文件:\n%1\n%2").arg(saveFileName_, file.errorString()));
+            translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "无法写入文件:\n%1\n%2")).arg(saveFileName_, file.errorString()));
     }
 }
 

@@ -11,7 +11,7 @@
 namespace quor {
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("UnfedChannelMarks", text);
 }
 
@@ -37,7 +37,7 @@ UnfedChannelMarks::UnfedChannelMarks(TForm3& form, const SessionState& state, QC
 }
 
 QString UnfedChannelMarks::hint() {
-    return tr("此通道已勾选，但没有在更新。取消勾选后再勾选即可恢复。");
+    return translated(QT_TRANSLATE_NOOP("UnfedChannelMarks", "此通道已勾选，但没有在更新。取消勾选后再勾选即可恢复。"));
 }
 
 bool UnfedChannelMarks::unfed(int k) const {
@@ -52,7 +52,7 @@ QString UnfedChannelMarks::note() const {
         if (marked(k)) labels << WaveformChannels::label(k);
     }
     if (labels.isEmpty()) return {};
-    return tr("未在更新的通道: %1（取消勾选后再勾选即可恢复）").arg(labels.join(QLatin1Char(' ')));
+    return translated(QT_TRANSLATE_NOOP("UnfedChannelMarks", "未在更新的通道: %1（取消勾选后再勾选即可恢复）")).arg(labels.join(QLatin1Char(' ')));
 }
 
 void UnfedChannelMarks::refresh() {

@@ -90,17 +90,17 @@ void WaveformView::buildMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(menu_, "actionFullView", viewText("完整视图\tHome"), [this] { showFullView(); });
+    add(menu_, "actionFullView", viewText(QT_TRANSLATE_NOOP("WaveformView", "完整视图\tHome")), [this] { showFullView(); });
 
-    QMenu* follow = menu_->addMenu(viewText("跟随最新数据\tF"));
+    QMenu* follow = menu_->addMenu(viewText(QT_TRANSLATE_NOOP("WaveformView", "跟随最新数据\tF")));
     followGroup_ = new QActionGroup(follow);
     QAction* off =
-        add(follow, "actionFollowOff", viewText("不跟随"), [this] { setFollowSeconds({}); });
+        add(follow, "actionFollowOff", viewText(QT_TRANSLATE_NOOP("WaveformView", "不跟随")), [this] { setFollowSeconds({}); });
     off->setCheckable(true);
     off->setChecked(true);
     followGroup_->addAction(off);
     for (int seconds : followChoices) {
-        QAction* action = follow->addAction(viewText("最新 %1 秒").arg(seconds));
+        QAction* action = follow->addAction(viewText(QT_TRANSLATE_NOOP("WaveformView", "最新 %1 秒")).arg(seconds));
         action->setObjectName(QStringLiteral("actionFollow%1").arg(seconds));
         action->setCheckable(true);
         action->setData(seconds);
@@ -108,18 +108,18 @@ void WaveformView::buildMenu() {
         connect(action, &QAction::triggered, this, [this, seconds] { setFollowSeconds(seconds); });
     }
 
-    cursorsAction_ = add(menu_, "actionCursors", viewText("显示光标\tC"),
+    cursorsAction_ = add(menu_, "actionCursors", viewText(QT_TRANSLATE_NOOP("WaveformView", "显示光标\tC")),
                          [this](bool on) { setCursorsShown(on); });
     cursorsAction_->setCheckable(true);
-    legendAction_ = add(menu_, "actionLegend", viewText("显示图例\tL"),
+    legendAction_ = add(menu_, "actionLegend", viewText(QT_TRANSLATE_NOOP("WaveformView", "显示图例\tL")),
                         [this](bool on) { setLegendShown(on); });
     legendAction_->setCheckable(true);
     menu_->addSeparator();
-    add(menu_, "actionExportVisibleCsv", viewText("导出可见范围为 CSV..."),
+    add(menu_, "actionExportVisibleCsv", viewText(QT_TRANSLATE_NOOP("WaveformView", "导出可见范围为 CSV...")),
         [this] { exports_->exportCsv(visibleSampleSpan()); });
-    add(menu_, "actionExportAllCsv", viewText("导出全部数据为 CSV..."),
+    add(menu_, "actionExportAllCsv", viewText(QT_TRANSLATE_NOOP("WaveformView", "导出全部数据为 CSV...")),
         [this] { exports_->exportCsv(std::nullopt); });
-    add(menu_, "actionExportImage", viewText("导出图表图像 (PNG/SVG)..."),
+    add(menu_, "actionExportImage", viewText(QT_TRANSLATE_NOOP("WaveformView", "导出图表图像 (PNG/SVG)...")),
         [this] { exports_->exportImage(); });
 }
 
@@ -175,7 +175,7 @@ void WaveformView::fitValues(AxisSpan time) {
 void WaveformView::applyRanges() {
     const std::optional<double> rate = reportRate();
     ticker_->setRate(rate);
-    chart_.xAxis->setLabel(rate ? viewText("时间 (秒)") : viewText("样本"));
+    chart_.xAxis->setLabel(rate ? viewText(QT_TRANSLATE_NOOP("WaveformView", "时间 (秒)")) : viewText(QT_TRANSLATE_NOOP("WaveformView", "样本")));
 
     const std::optional<double> follow = followWidth();
     if (follow) {

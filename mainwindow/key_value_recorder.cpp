@@ -31,7 +31,7 @@ KeyValueRecorder::KeyValueRecorder(TForm1& mainWindow, SessionState& state, Plat
                                  error);
     };
     // Where the hidden calibration button would sit, above "查看实时值".
-    button_ = new QPushButton(translated("录制键值"), &mainWindow);
+    button_ = new QPushButton(translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")), &mainWindow);
     button_->setObjectName(QStringLiteral("RecordKeysButton"));
     button_->setGeometry(965, 14, 99, 18);
     button_->setAutoFillBackground(true);
@@ -59,7 +59,7 @@ bool KeyValueRecorder::start(const QString& path) {
     if (!output) {
         platform_.boxes->show(
             BoxIcon::error,
-            translated("无法写入文件:\n%1\n%2").arg(path, QString::fromLocal8Bit(error.c_str())));
+            translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "无法写入文件:\n%1\n%2")).arg(path, QString::fromLocal8Bit(error.c_str())));
         return false;
     }
     writer_ = std::make_unique<KeyValueRecordingWriter>(std::move(output), state_.keyCount);
@@ -96,13 +96,13 @@ void KeyValueRecorder::stopAfterError() {
     writer_.reset();
     showRecording(false);
     platform_.boxes->show(BoxIcon::error,
-                          translated("录制已停止: 写入失败\n%1\n%2\n已写入的 %3 行保留在文件中")
+                          translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制已停止: 写入失败\n%1\n%2\n已写入的 %3 行保留在文件中"))
                               .arg(path_, error)
                               .arg(rows));
 }
 
 void KeyValueRecorder::showRecording(bool on) {
-    button_->setText(on ? translated("● 停止录制") : translated("录制键值"));
+    button_->setText(on ? translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "● 停止录制")) : translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")));
     QPalette palette = button_->palette();
     palette.setColor(QPalette::Button, on ? recordingRed : buttonFace());
     palette.setColor(QPalette::ButtonText, on ? QColor(Qt::white) : QColor(Qt::black));

@@ -53,13 +53,13 @@ QString optionalText(const std::optional<T>& v) {
 QString suggestionText(const KeyMargin& m) {
     switch (m.separation) {
         case Separation::separated:
-            return translated("建议阀值 %1").arg(*m.suggestedThreshold);
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议阀值 %1")).arg(*m.suggestedThreshold);
         case Separation::noStepInGap:
-            return translated("间隙内没有整数阀值");
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "间隙内没有整数阀值"));
         case Separation::overlap:
-            return translated("触摸值与未触摸值重叠,没有能区分它们的阀值");
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸值与未触摸值重叠,没有能区分它们的阀值"));
         case Separation::notEnoughData:
-            return translated("数据不足");
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "数据不足"));
     }
     return {};
 }
@@ -69,7 +69,7 @@ QString suggestionText(const KeyMargin& m) {
 TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, Platform& platform)
     : QWidget(&mainWindow, Qt::Tool), mainWindow_(mainWindow), state_(state), platform_(platform) {
     setObjectName(QStringLiteral("TouchMarginsWindow"));
-    setWindowTitle(translated("触摸余量"));
+    setWindowTitle(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")));
     auto* layout = new QVBoxLayout(this);
     source_ = new QLabel(this);
     source_->setObjectName(QStringLiteral("MarginSource"));
@@ -77,10 +77,10 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
 
     table_ = new QTableWidget(0, columnCount, this);
     table_->setObjectName(QStringLiteral("MarginTable"));
-    table_->setHorizontalHeaderLabels({translated("按键"), translated("阀值"), translated("标记"),
-                                       translated("最低触摸值"), translated("最高未触摸值"),
-                                       translated("检测余量"), translated("误触余量"),
-                                       translated("建议"), QString()});
+    table_->setHorizontalHeaderLabels({translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "按键")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "阀值")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "标记")),
+                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最低触摸值")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最高未触摸值")),
+                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "检测余量")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "误触余量")),
+                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议")), QString()});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
@@ -92,11 +92,11 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
         connect(b, &QPushButton::clicked, this, slot);
         row->addWidget(b);
     };
-    button("ResetMarginsButton", translated("实时重新开始"), [this] { resetLive(); });
-    button("LoadRecordingButton", translated("载入录制文件"),
+    button("ResetMarginsButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "实时重新开始")), [this] { resetLive(); });
+    button("LoadRecordingButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "载入录制文件")),
            [this] { loadRecordingFromDialog(); });
     row->addStretch();
-    button("ApplyAllButton", translated("全部应用建议"), [this] { applyAll(); });
+    button("ApplyAllButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "全部应用建议")), [this] { applyAll(); });
     layout->addLayout(row);
 
     liveRefresh_ = new QTimer(this);
@@ -104,7 +104,7 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
     connect(liveRefresh_, &QTimer::timeout, this, [this] { refresh(); });
 
     // Below "录制键值", where the hidden calibration button would sit.
-    openButton_ = new QPushButton(translated("触摸余量"), &mainWindow);
+    openButton_ = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")), &mainWindow);
     openButton_->setObjectName(QStringLiteral("MarginsButton"));
     openButton_->setGeometry(965, 33, 99, 18);
     connect(openButton_, &QPushButton::clicked, this, [this] {
@@ -137,7 +137,7 @@ bool TouchMarginsWindow::loadRecording(const QString& path) {
         });
     if (!result.error.empty()) {
         platform_.boxes->show(BoxIcon::error,
-                              translated("无法读取录制文件:\n%1\n%2")
+                              translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "无法读取录制文件:\n%1\n%2"))
                                   .arg(path, QString::fromLocal8Bit(result.error.c_str())));
         return false;
     }
@@ -193,8 +193,8 @@ void TouchMarginsWindow::refresh() {
     const auto reports = static_cast<qulonglong>(
         keyCount() > 0 ? tracker().key(0).touchedReports + tracker().key(0).untouchedReports : 0);
     source_->setText(
-        recorded_ ? translated("来源: 录制文件 %1 (%2 个报告)").arg(recordingPath_).arg(reports)
-                  : translated("来源: 实时键值 (%1 个报告)").arg(reports));
+        recorded_ ? translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 录制文件 %1 (%2 个报告)")).arg(recordingPath_).arg(reports)
+                  : translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 实时键值 (%1 个报告)")).arg(reports));
     const int rows = keyCount();
     table_->setRowCount(rows);
     for (int k = 0; k < rows; ++k) {
@@ -213,7 +213,7 @@ void TouchMarginsWindow::refresh() {
 
         auto* applyButton = qobject_cast<QPushButton*>(table_->cellWidget(k, apply));
         if (applyButton == nullptr) {
-            applyButton = new QPushButton(translated("应用"));
+            applyButton = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")));
             applyButton->setObjectName(QStringLiteral("ApplyButton%1").arg(k));
             connect(applyButton, &QPushButton::clicked, this, [this, k] { applySuggestion(k); });
             table_->setCellWidget(k, apply, applyButton);

@@ -2,6 +2,181 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>export-csv 需要两个参数：输入文件和输出文件（- 为标准输出）</source>
+        <translation>export-csv needs two arguments: the input file and the output file (- for standard output)</translation>
+    </message>
+    <message>
+        <source>不开窗口生成程序文件（.c）</source>
+        <translation>Generate the program file (.c) without a window</translation>
+    </message>
+    <message>
+        <source>把波形数据文件导出为 CSV（OUT 为 - 时写到标准输出）</source>
+        <translation>Export a waveform data file as CSV (OUT - writes to standard output)</translation>
+    </message>
+    <message>
+        <source>计算每个通道的噪声、信号和信噪比（CSV）</source>
+        <translation>Noise, signal and SNR per channel (CSV)</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>型号：</source>
+        <translation>Models:</translation>
+    </message>
+    <message>
+        <source>未知命令 %1</source>
+        <translation>unknown command %1</translation>
+    </message>
+    <message>
+        <source>触摸芯片调试工具（Quor Touch Tool V2.0）</source>
+        <translation>Touch chip tuning tool (Quor Touch Tool V2.0)</translation>
+    </message>
+    <message>
+        <source>不接真实套件，使用虚拟套件；后面可跟芯片型号（默认 QuorK3A），例如 --virtual-kit QuorR5B</source>
+        <translation>Use the virtual kit instead of a real one; may be followed by a chip model (default QuorK3A), e.g. --virtual-kit QuorR5B</translation>
+    </message>
+    <message>
+        <source>虚拟套件每秒发送的报告数（默认 100，最多 10000）</source>
+        <translation>Reports per second of the virtual kit (default 100, at most 10000)</translation>
+    </message>
+    <message>
+        <source>界面语言：en 或 zh</source>
+        <translation>Interface language: en or zh</translation>
+    </message>
+    <message>
+        <source>只连接此序列号的套件</source>
+        <translation>Connect only to the kit with this serial number</translation>
+    </message>
+    <message>
+        <source>未知选项 %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>多余的参数 %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>未知芯片型号 &quot;%1&quot;</source>
+        <translation>unknown chip model &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--rate 的值 &quot;%1&quot; 无效：应为大于 0、不超过 %2 的每秒报告数</source>
+        <translation>invalid value &quot;%1&quot; for --rate: expected reports per second above 0 and at most %2</translation>
+    </message>
+    <message>
+        <source>--lang 的值 &quot;%1&quot; 无效：应为 en 或 zh</source>
+        <translation>invalid value &quot;%1&quot; for --lang: expected en or zh</translation>
+    </message>
+    <message>
+        <source>--serial 需要一个序列号</source>
+        <translation>--serial needs a serial number</translation>
+    </message>
+    <message>
+        <source>需要 --model 或 --project 中的一个</source>
+        <translation>one of --model or --project is needed</translation>
+    </message>
+    <message>
+        <source>需要 --output 指定输出文件</source>
+        <translation>--output with the output file is needed</translation>
+    </message>
+    <message>
+        <source>无法读取项目文件 %1：这是一个文件夹</source>
+        <translation>cannot read project file %1: it is a folder</translation>
+    </message>
+    <message>
+        <source>无法读取项目文件 %1：%2</source>
+        <translation>cannot read project file %1: %2</translation>
+    </message>
+    <message>
+        <source>项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行</source>
+        <translation>project file %1 is malformed: no sensitivity array line or register data line</translation>
+    </message>
+    <message>
+        <source>项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数</source>
+        <translation>project file %1 is malformed: a value on line %2 is not two hex digits</translation>
+    </message>
+</context>
+<context>
+    <name>KeyChartImageButton</name>
+    <message>
+        <source>保存图像</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>将按键图表保存为 PNG 图像</source>
+        <translation>Save the key chart as a PNG image</translation>
+    </message>
+</context>
+<context>
+    <name>KeyChartNotes</name>
+    <message>
+        <source>实时波形窗口打开中：套件发送波形数据，按键值暂停刷新</source>
+        <translation>Waveform window open: the kit is sending waveform data, key values are not refreshed</translation>
+    </message>
+</context>
+<context>
+    <name>KeyValueRecorder</name>
+    <message>
+        <source>录制键值</source>
+        <translation>Record key values</translation>
+    </message>
+    <message>
+        <source>无法写入文件:
+%1
+%2</source>
+        <translation>Cannot write file:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>录制已停止: 写入失败
+%1
+%2
+已写入的 %3 行保留在文件中</source>
+        <translation>Recording stopped: write failed
+%1
+%2
+The %3 rows written are kept in the file</translation>
+    </message>
+    <message>
+        <source>● 停止录制</source>
+        <translation>● Stop recording</translation>
+    </message>
+</context>
+<context>
+    <name>KitChooserDialog</name>
+    <message>
+        <source>无序列号的套件 %1</source>
+        <translation>Kit without serial number %1</translation>
+    </message>
+    <message>
+        <source>找到多个套件，请按序列号选择一个：</source>
+        <translation>Several kits found; choose one by serial number:</translation>
+    </message>
+</context>
+<context>
+    <name>KitLink</name>
+    <message>
+        <source>找到了 QUOR-KIT，但当前用户没有权限打开它的设备节点 %1。
+
+请安装 quor-touch-tool 软件包（或它带的 udev 规则，让登录的用户可以访问该套件），然后拔下 QUOR-KIT 再重新插上。</source>
+        <translation>A QUOR-KIT was found, but this user may not open its device node %1.
+
+Install the quor-touch-tool package (or its udev rule, which gives the logged-in user access to the kit), then unplug the QUOR-KIT and plug it in again.</translation>
+    </message>
+</context>
+<context>
+    <name>PauseMark</name>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>请选择合适的触摸芯片!</source>
@@ -150,6 +325,10 @@
     <message>
         <source>保存项目配置</source>
         <translation>Save project</translation>
+    </message>
+    <message>
+        <source>界面处理不及，已丢弃 %1 个套件报告</source>
+        <translation>The windows fell behind: %1 kit reports dropped</translation>
     </message>
 </context>
 <context>
@@ -356,6 +535,366 @@
     <message>
         <source>导入数据</source>
         <translation>Import data</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，记录已停止增长：
+%1
+已记录的数据仍可查看和保存。</source>
+        <translation>Not enough disk space; the recording has stopped growing:
+%1
+What has been recorded can still be viewed and saved.</translation>
+    </message>
+</context>
+<context>
+    <name>TouchMarginsWindow</name>
+    <message>
+        <source>建议阀值 %1</source>
+        <translation>Suggested threshold %1</translation>
+    </message>
+    <message>
+        <source>间隙内没有整数阀值</source>
+        <translation>No whole threshold step fits in the gap</translation>
+    </message>
+    <message>
+        <source>触摸值与未触摸值重叠,没有能区分它们的阀值</source>
+        <translation>Touched and untouched values overlap: no threshold separates them</translation>
+    </message>
+    <message>
+        <source>数据不足</source>
+        <translation>Not enough data</translation>
+    </message>
+    <message>
+        <source>触摸余量</source>
+        <translation>Touch margins</translation>
+    </message>
+    <message>
+        <source>按键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>阀值</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>最低触摸值</source>
+        <translation>Lowest touched</translation>
+    </message>
+    <message>
+        <source>最高未触摸值</source>
+        <translation>Highest untouched</translation>
+    </message>
+    <message>
+        <source>检测余量</source>
+        <translation>Detection margin</translation>
+    </message>
+    <message>
+        <source>误触余量</source>
+        <translation>False-detection margin</translation>
+    </message>
+    <message>
+        <source>建议</source>
+        <translation>Suggestion</translation>
+    </message>
+    <message>
+        <source>实时重新开始</source>
+        <translation>Restart live</translation>
+    </message>
+    <message>
+        <source>载入录制文件</source>
+        <translation>Load recording</translation>
+    </message>
+    <message>
+        <source>全部应用建议</source>
+        <translation>Apply all suggestions</translation>
+    </message>
+    <message>
+        <source>无法读取录制文件:
+%1
+%2</source>
+        <translation>Cannot read the recording:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>来源: 录制文件 %1 (%2 个报告)</source>
+        <translation>Source: recording %1 (%2 reports)</translation>
+    </message>
+    <message>
+        <source>来源: 实时键值 (%1 个报告)</source>
+        <translation>Source: live key values (%1 reports)</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>UnfedChannelMarks</name>
+    <message>
+        <source>此通道已勾选，但没有在更新。取消勾选后再勾选即可恢复。</source>
+        <translation>This channel is ticked but is not being updated. Untick and tick it again to resume.</translation>
+    </message>
+    <message>
+        <source>未在更新的通道: %1（取消勾选后再勾选即可恢复）</source>
+        <translation>Channels not being updated: %1 (untick and tick again to resume)</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformCursors</name>
+    <message>
+        <source>第 %1 点</source>
+        <translation>sample %1</translation>
+    </message>
+    <message>
+        <source>%1 点</source>
+        <translation>%1 samples</translation>
+    </message>
+    <message>
+        <source>光标 A: %1    光标 B: %2    间隔: %3</source>
+        <translation>Cursor A: %1    Cursor B: %2    Interval: %3</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformExports</name>
+    <message>
+        <source>无法写入文件:
+%1
+%2</source>
+        <translation>Cannot write file:
+%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformSetUpBar</name>
+    <message>
+        <source>录制设置: %1 地址 %2H 灵敏度 %3 %4</source>
+        <translation>Recorded set-up: %1 address %2H sensitivity %3 %4</translation>
+    </message>
+    <message>
+        <source>多键模式</source>
+        <translation>multi-key mode</translation>
+    </message>
+    <message>
+        <source>单键模式</source>
+        <translation>single-key mode</translation>
+    </message>
+    <message>
+        <source> 报告率 %1/秒</source>
+        <translation> report rate %1/s</translation>
+    </message>
+    <message>
+        <source> 开始于 %1</source>
+        <translation> started %1</translation>
+    </message>
+    <message>
+        <source>未找到设置文件 %1,未更改任何设置</source>
+        <translation>No set-up file %1 found; nothing was changed</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1: %2,未更改任何设置</source>
+        <translation>Cannot read the set-up file %1: %2; nothing was changed</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 格式错误,未更改任何设置</source>
+        <translation>The set-up file %1 is malformed; nothing was changed</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 过大,未更改任何设置</source>
+        <translation>The set-up file %1 is too large; nothing was changed</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 的字段 %2 无效,未更改任何设置</source>
+        <translation>Field %2 of the set-up file %1 is invalid; nothing was changed</translation>
+    </message>
+    <message>
+        <source>应用设置</source>
+        <translation>Apply set-up</translation>
+    </message>
+    <message>
+        <source>已保存设置文件 %1</source>
+        <translation>Set-up file %1 saved</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件 %1: %2</source>
+        <translation>Cannot write the set-up file %1: %2</translation>
+    </message>
+    <message>
+        <source>已应用录制设置: %1</source>
+        <translation>Recorded set-up applied: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformStatsPanel</name>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>波形统计</source>
+        <translation>Waveform statistics</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>样本数</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>噪声峰峰值</source>
+        <translation>Noise p-p</translation>
+    </message>
+    <message>
+        <source>噪声均方根</source>
+        <translation>Noise rms</translation>
+    </message>
+    <message>
+        <source>基线</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>信噪比</source>
+        <translation>SNR</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>设为空闲段</source>
+        <translation>Mark as idle</translation>
+    </message>
+    <message>
+        <source>设为触摸段</source>
+        <translation>Mark as touched</translation>
+    </message>
+    <message>
+        <source>最低信噪比</source>
+        <translation>Minimum SNR</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存CSV</source>
+        <translation>Save CSV</translation>
+    </message>
+    <message>
+        <source>统计范围: 样本 %1</source>
+        <translation>Statistics over samples %1</translation>
+    </message>
+    <message>
+        <source>统计范围: 无样本</source>
+        <translation>Statistics over: no samples</translation>
+    </message>
+    <message>
+        <source>空闲段: %1    触摸段: %2</source>
+        <translation>Idle span: %1    Touched span: %2</translation>
+    </message>
+    <message>
+        <source>未设定</source>
+        <translation>not set</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>无法写入文件:
+%1
+%2</source>
+        <translation>Cannot write file:
+%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformView</name>
+    <message>
+        <source>完整视图	Home</source>
+        <translation>Full view	Home</translation>
+    </message>
+    <message>
+        <source>跟随最新数据	F</source>
+        <translation>Follow newest data	F</translation>
+    </message>
+    <message>
+        <source>不跟随</source>
+        <translation>Don't follow</translation>
+    </message>
+    <message>
+        <source>最新 %1 秒</source>
+        <translation>Newest %1 s</translation>
+    </message>
+    <message>
+        <source>显示光标	C</source>
+        <translation>Show cursors	C</translation>
+    </message>
+    <message>
+        <source>显示图例	L</source>
+        <translation>Show legend	L</translation>
+    </message>
+    <message>
+        <source>导出可见范围为 CSV...</source>
+        <translation>Export visible span as CSV...</translation>
+    </message>
+    <message>
+        <source>导出全部数据为 CSV...</source>
+        <translation>Export all data as CSV...</translation>
+    </message>
+    <message>
+        <source>导出图表图像 (PNG/SVG)...</source>
+        <translation>Export chart image (PNG/SVG)...</translation>
+    </message>
+    <message>
+        <source>时间 (秒)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>样本</source>
+        <translation>Sample</translation>
+    </message>
+</context>
+<context>
+    <name>quor::FileActions</name>
+    <message>
+        <source>可编译的 C99 程序文件 (*.c)</source>
+        <translation>Compilable C99 program file (*.c)</translation>
+    </message>
+    <message>
+        <source>这不是普通文件</source>
+        <translation>This is not a regular file</translation>
     </message>
 </context>
 </TS>
