@@ -150,10 +150,7 @@ bool TForm3::importFile(const QString& path) {
         handOver();
         error = reader.error();
         // A cancelled import keeps what it has read.
-        if (error.empty() && !cancelled) {
-            start();
-            // Files that accompany an imported data file are read here.
-        }
+        if (error.empty() && !cancelled) start();
         importRunning_ = false;
         skippedImportLines_ = reader.skippedLines();
     }

@@ -23,26 +23,6 @@ QString translated(const char* text) {
     return QCoreApplication::translate("WaveformSetUpBar", text);
 }
 
-// Labels sample numbers on the time axis as seconds at the recorded rate, with steps that are
-// round in seconds.
-class SecondsTicker : public QCPAxisTicker {
-  public:
-    explicit SecondsTicker(double rate) : rate_(rate) {}
-
-  protected:
-    double getTickStep(const QCPRange& range) override {
-        return QCPAxisTicker::getTickStep(QCPRange(range.lower / rate_, range.upper / rate_)) *
-               rate_;
-    }
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
-                         int precision) override {
-        return QCPAxisTicker::getTickLabel(tick / rate_, locale, formatChar, precision);
-    }
-
-  private:
-    double rate_;
-};
-
 QString describe(const WaveformSetUp& s) {
     QString text =
         translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "录制设置: %1 地址 %2H 灵敏度 %3 %4"))
