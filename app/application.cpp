@@ -32,14 +32,17 @@ Application::Application(Platform& platform) : platform_(platform) {
                                                  [this] { form1_->applyR5RegisterLayout(); });
     form3_->setWaveformLog(&form1_->waveformLog());
     form1_->keyChart().notes().followWaveformWindow(*form3_);
-    new PauseMark(*form3_);  // a child of the window
+    new PauseMark(*form3_);                                      // a child of the window
     new WindowPlacement(*form1_, {form2_.get(), form3_.get()});  // a child of the main window
     waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
-    tuningActions_ = std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
+    tuningActions_ =
+        std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
     addTuningTools();
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
+    link_->setRunHandlers([this] { form1_->keyChart().holdTexts(true); },
+                          [this] { form1_->keyChart().holdTexts(false); });
     droppedStatus_ = std::make_unique<DroppedReportsStatus>(*form1_);
     link_->setDroppedReportsSink([this](std::uint64_t dropped) { droppedStatus_->show(dropped); });
     link_->setDecodingEnabled(true);

@@ -290,32 +290,42 @@ int main(int argc, char** argv) {
 
     kit.setStreaming(true);
     const Figures keys = kitRun("key values, virtual kit at 1000/s");
-    keyChart.setRedraw(KeyChart::Redraw::wholeChart);
-    const Figures keysBaseline = kitRun("key values, whole-chart redraw (baseline)");
-    keyChart.setRedraw(KeyChart::Redraw::changedLayer);
-    openWaveforms();
-    const Figures wave = kitRun("waveforms 16 ch, virtual kit at 1000/s");
-    form3.setReplotInterval(16);
-    const Figures waveBaseline = kitRun("waveforms 16 ch, 60 replots/s (baseline)");
-    form3.setReplotInterval(ReplotCoalescer::defaultIntervalMs);
-    closeWaveforms();
-    kit.setStreaming(false);
-    runEventLoop(300);
+    // For comparing two builds quickly: the key-value run and the frame costs only.
+    const bool keysOnly = qEnvironmentVariable("BENCH_DECODE_ONLY") == QLatin1String("keys");
+    if (keysOnly) {
+        kit.setStreaming(false);
+        std::printf("gui_core_pct_keys_1000=%.2f\nupdates_per_s_keys_1000=%.1f\n", keys.guiCorePct,
+                    keys.keyChartFramesPerSecond);
+    }
+    if (!keysOnly) {
+        keyChart.setRedraw(KeyChart::Redraw::wholeChart);
+        const Figures keysBaseline = kitRun("key values, whole-chart redraw (baseline)");
+        keyChart.setRedraw(KeyChart::Redraw::changedLayer);
+        openWaveforms();
+        const Figures wave = kitRun("waveforms 16 ch, virtual kit at 1000/s");
+        form3.setReplotInterval(16);
+        const Figures waveBaseline = kitRun("waveforms 16 ch, 60 replots/s (baseline)");
+        form3.setReplotInterval(ReplotCoalescer::defaultIntervalMs);
+        closeWaveforms();
+        kit.setStreaming(false);
+        runEventLoop(300);
 
-    std::printf("gui_core_pct_keys_1000=%.2f\n", keys.guiCorePct);
-    std::printf("updates_per_s_keys_1000=%.1f\n", keys.keyChartFramesPerSecond);
-    std::printf("reports_per_s_keys_1000=%.0f\n", keys.reportsPerSecond);
-    std::printf("process_core_pct_keys_1000=%.2f\n", keys.processCorePct);
-    std::printf("baseline_gui_core_pct_keys_1000=%.2f\n", keysBaseline.guiCorePct);
-    std::printf("baseline_updates_per_s_keys_1000=%.1f\n", keysBaseline.keyChartFramesPerSecond);
-    std::printf("baseline_process_core_pct_keys_1000=%.2f\n", keysBaseline.processCorePct);
-    std::printf("gain_gui_keys_1000=%.1f\n",
-                keys.guiCorePct > 0 ? keysBaseline.guiCorePct / keys.guiCorePct : 0.0);
-    std::printf("gui_core_pct_wave16_1000=%.2f\n", wave.guiCorePct);
-    std::printf("reports_per_s_wave16_1000=%.0f\n", wave.reportsPerSecond);
-    std::printf("process_core_pct_wave16_1000=%.2f\n", wave.processCorePct);
-    std::printf("baseline_gui_core_pct_wave16_1000=%.2f\n", waveBaseline.guiCorePct);
-    std::printf("max_pending_reports=%zu\n", maxPending);
+        std::printf("gui_core_pct_keys_1000=%.2f\n", keys.guiCorePct);
+        std::printf("updates_per_s_keys_1000=%.1f\n", keys.keyChartFramesPerSecond);
+        std::printf("reports_per_s_keys_1000=%.0f\n", keys.reportsPerSecond);
+        std::printf("process_core_pct_keys_1000=%.2f\n", keys.processCorePct);
+        std::printf("baseline_gui_core_pct_keys_1000=%.2f\n", keysBaseline.guiCorePct);
+        std::printf("baseline_updates_per_s_keys_1000=%.1f\n",
+                    keysBaseline.keyChartFramesPerSecond);
+        std::printf("baseline_process_core_pct_keys_1000=%.2f\n", keysBaseline.processCorePct);
+        std::printf("gain_gui_keys_1000=%.1f\n",
+                    keys.guiCorePct > 0 ? keysBaseline.guiCorePct / keys.guiCorePct : 0.0);
+        std::printf("gui_core_pct_wave16_1000=%.2f\n", wave.guiCorePct);
+        std::printf("reports_per_s_wave16_1000=%.0f\n", wave.reportsPerSecond);
+        std::printf("process_core_pct_wave16_1000=%.2f\n", wave.processCorePct);
+        std::printf("baseline_gui_core_pct_wave16_1000=%.2f\n", waveBaseline.guiCorePct);
+        std::printf("max_pending_reports=%zu\n", maxPending);
+    }
 
     // What one frame of the key chart costs on the GUI thread: the layer redraw, and the paint
     // that puts the chart's cached pictures on the screen.
@@ -336,6 +346,7 @@ int main(int argc, char** argv) {
             layerUs, paintUs, wholeUs);
     }
     std::fflush(stdout);
+    if (keysOnly) return 0;
 
     for (const bool waveform : {false, true}) {
         if (waveform) openWaveforms();

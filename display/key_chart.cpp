@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "display/key_chart_notes.h"
+#include "display/live_layer_plot.h"
 #include "display/replot_coalescer.h"
+#include "display/value_mark.h"
 #include "ui/box_colour.h"
 #include "ui/find_child.h"
 
@@ -75,8 +77,11 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
                      QCustomPlot::limAbove);
     liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
     liveLayer_->setMode(QCPLayer::lmBuffered);
-    shownHighest_.fill(noFigure);
-    shownCurrent_.fill(noFigure);
+    shownFigures_.fill(noFigure);
+    for (std::size_t i = 0; i < 16; ++i) {
+        figureLabels_[i] = highestLabels_[i];
+        figureLabels_[16 + i] = currentLabels_[i];
+    }
     for (QLabel* label : highestLabels_) label->setFixedSize(label->size());
     for (QLabel* label : currentLabels_) label->setFixedSize(label->size());
 
@@ -124,7 +129,7 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     }
 
     for (int k = 0; k < 16; ++k) {
-        auto* mark = new QCPItemText(chart_);
+        auto* mark = new ValueMark(chart_);
         mark->setLayer(liveLayer_);
         mark->setObjectName(QStringLiteral("Series1Mark%1").arg(k));
         mark->setClipToAxisRect(false);
@@ -154,7 +159,8 @@ double KeyChart::barValue(int key) const {
 QString KeyChart::barMark(int key) const {
     if (key < 0 || key > 15) return {};
     const QCPItemText* mark = marks_[static_cast<std::size_t>(key)];
-    return mark->visible() ? mark->text() : QString();
+    if (!mark->visible()) return {};
+    return (marksOwed_ >> key) & 1U ? QString::number(barValue(key)) : mark->text();
 }
 
 bool KeyChart::replotPending() const {
@@ -163,6 +169,7 @@ bool KeyChart::replotPending() const {
 
 void KeyChart::replotNow() {
     frames_->cancel();
+    writeOwedTexts();
     releaseHeldLabels();
     chartDirty_ = false;
     ++chartFrames_;
@@ -175,8 +182,18 @@ void KeyChart::setRedraw(Redraw redraw) {
     frames_->setInterval(redraw == Redraw::wholeChart ? wholeChartIntervalMs
                                                       : ReplotCoalescer::defaultIntervalMs);
     // The whole-chart way writes the labels without remembering their figures.
-    shownHighest_.fill(noFigure);
-    shownCurrent_.fill(noFigure);
+    shownFigures_.fill(noFigure);
+}
+
+void KeyChart::holdTexts(bool held) {
+    textsHeld_ = held && redraw_ == Redraw::changedLayer;
+}
+
+void KeyChart::writeOwedTexts() {
+    for (std::size_t slot = 0; figuresOwed_ != 0; ++slot, figuresOwed_ >>= 1)
+        if (figuresOwed_ & 1U) writeFigure(slot);
+    for (int key = 0; marksOwed_ != 0; ++key, marksOwed_ >>= 1)
+        if (marksOwed_ & 1U) writeMark(key);
 }
 
 void KeyChart::liveLayerChanged() {
@@ -185,12 +202,15 @@ void KeyChart::liveLayerChanged() {
 }
 
 void KeyChart::drawFrame() {
+    writeOwedTexts();
     releaseHeldLabels();
     if (!chartDirty_) return;
     chartDirty_ = false;
     ++chartFrames_;
     if (redraw_ == Redraw::wholeChart)
         chart_->replot();
+    else if (auto* plot = dynamic_cast<LiveLayerPlot*>(chart_))
+        plot->showTopLayer();
     else
         liveLayer_->replot();
 }
@@ -200,20 +220,37 @@ void KeyChart::releaseHeldLabels() {
     heldCount_ = 0;
 }
 
-void KeyChart::setFigure(QLabel* label, std::uint32_t& shown, std::uint32_t value) {
+void KeyChart::setFigure(std::size_t slot, std::uint32_t value) {
+    std::uint32_t& shown = shownFigures_[slot];
     if (redraw_ == Redraw::wholeChart) {
-        label->setText(threeDigits(value));
+        shown = value;
+        writeFigure(slot);
         return;
     }
     if (shown == value) return;
     shown = value;
+    if (textsHeld_) {
+        figuresOwed_ |= 1U << slot;
+        frames_->request();
+        return;
+    }
+    writeFigure(slot);
+}
+
+void KeyChart::writeFigure(std::size_t slot) {
+    QLabel* label = figureLabels_[slot];
+    label->setText(threeDigits(shownFigures_[slot]));
+    if (redraw_ == Redraw::wholeChart) return;
     // The text changes now; the label is painted once with the next frame, not once per report.
     if (label->updatesEnabled() && heldCount_ < heldLabels_.size()) {
         label->setUpdatesEnabled(false);
         heldLabels_[heldCount_++] = label;
     }
-    label->setText(threeDigits(value));
     frames_->request();
+}
+
+void KeyChart::writeMark(int key) {
+    marks_[static_cast<std::size_t>(key)]->setText(QString::number(barValue(key)));
 }
 
 void KeyChart::ensureBars() {
@@ -231,8 +268,11 @@ void KeyChart::setBar(int key, double value) {
     if (redraw_ == Redraw::changedLayer && bar->value == value && mark->visible()) return;
     bar->value = value;
     mark->position->setCoords(key, value);
-    mark->setText(QString::number(value));
     mark->setVisible(true);
+    if (textsHeld_)
+        marksOwed_ |= static_cast<std::uint16_t>(1U << key);
+    else
+        writeMark(key);
     liveLayerChanged();
 }
 
@@ -302,8 +342,8 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
     std::uint32_t shown = value;
     if (shown >= axisTop) shown = axisTop - 1;
     if (shown == 0) shown = 1;
-    setFigure(highestLabels_[i], shownHighest_[i], state_.keyMaxValue[i]);
-    setFigure(currentLabels_[i], shownCurrent_[i], shown);
+    setFigure(i, state_.keyMaxValue[i]);
+    setFigure(16 + i, shown);
     setBar(key, shown);
     state_.keyValue[i] = shown;
 }

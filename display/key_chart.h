@@ -62,6 +62,11 @@ class KeyChart {
     QString barMark(int key) const;
     static QString keyLabel(int key);
 
+    // While held (a run of reports is being applied), value labels and bar marks keep their
+    // figures and take the text of the latest one with the next frame: text costs per frame,
+    // not per report. Reports applied one by one outside a run show their texts at once.
+    void holdTexts(bool held);
+
     // Replot coalescing: changes mark the chart dirty; one frame follows within a frame interval.
     bool replotPending() const;
     // Replots the whole chart and repaints the value labels now (tests, benchmarks).
@@ -91,7 +96,11 @@ class KeyChart {
     void ensureBars();
     void setBar(int key, double value);
     void setMarker(QCPGraph* graph, int key, double y);
-    void setFigure(QLabel* label, std::uint32_t& shown, std::uint32_t value);
+    // slot: key k's highest label is k, its current label 16 + k.
+    void setFigure(std::size_t slot, std::uint32_t value);
+    void writeFigure(std::size_t slot);
+    void writeMark(int key);
+    void writeOwedTexts();
     void drawFrame();
     void releaseHeldLabels();
 
@@ -113,8 +122,12 @@ class KeyChart {
     long chartFrames_ = 0;
     // The figures the value labels show, so that an unchanged value costs no text.
     static constexpr std::uint32_t noFigure = 0xFFFFFFFF;
-    std::array<std::uint32_t, 16> shownHighest_{};
-    std::array<std::uint32_t, 16> shownCurrent_{};
+    std::array<std::uint32_t, 32> shownFigures_{};
+    std::array<QLabel*, 32> figureLabels_{};
+    // Texts owed while held: labels by slot, marks by key.
+    bool textsHeld_ = false;
+    std::uint32_t figuresOwed_ = 0;
+    std::uint16_t marksOwed_ = 0;
     // Labels whose new text is painted with the next frame.
     std::array<QLabel*, 32> heldLabels_{};
     std::size_t heldCount_ = 0;

@@ -17,7 +17,7 @@ class ReplotCoalescer : public QObject {
     Q_OBJECT
   public:
     // About 33 frames a second: smooth for bars and lines, a small share of a core.
-    static constexpr int defaultIntervalMs = 30;
+    static constexpr int defaultIntervalMs = 36;
 
     explicit ReplotCoalescer(std::function<void()> draw, QObject* parent = nullptr,
                              int intervalMs = defaultIntervalMs);

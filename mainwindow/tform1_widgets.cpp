@@ -16,6 +16,7 @@
 #include <array>
 #include <tuple>
 
+#include "display/live_layer_plot.h"
 #include "mainwindow/tform1.h"
 #include "ui/box_colour.h"
 
@@ -161,11 +162,14 @@ void TForm1::buildWidgets() {
     setFilled(this, buttonFace());
 
     // Legend and row heads above the chart.
-    auto* label2 = makeLabel(this, 2, QCoreApplication::translate("TForm1", "按键差值图"), QRect(8, 23, 89, 18));
+    auto* label2 = makeLabel(this, 2, QCoreApplication::translate("TForm1", "按键差值图"),
+                             QRect(8, 23, 89, 18));
     label2->setFont(tahoma(15, true));
-    auto* label3 = makeLabel(this, 3, QCoreApplication::translate("TForm1", "释放值"), QRect(304, 23, 57, 18));
+    auto* label3 =
+        makeLabel(this, 3, QCoreApplication::translate("TForm1", "释放值"), QRect(304, 23, 57, 18));
     label3->setFont(tahoma(15, true));
-    auto* label4 = makeLabel(this, 4, QCoreApplication::translate("TForm1", "按键阀值"), QRect(596, 23, 64, 18));
+    auto* label4 = makeLabel(this, 4, QCoreApplication::translate("TForm1", "按键阀值"),
+                             QRect(596, 23, 64, 18));
     label4->setFont(tahoma(15, true));
     labels_[2] = label2;
     labels_[3] = label3;
@@ -174,8 +178,9 @@ void TForm1::buildWidgets() {
     panels_[3] = makeSwatch(this, 3, swatchRed, QRect(679, 27, 73, 8));
 
     const QFont rowHeadFont = tahoma(11, true);
-    for (const auto& [n, text, top] : {std::tuple{23, QCoreApplication::translate("TForm1", "最大值"), 54},
-                                       std::tuple{24, QCoreApplication::translate("TForm1", "实时值"), 82}}) {
+    for (const auto& [n, text, top] :
+         {std::tuple{23, QCoreApplication::translate("TForm1", "最大值"), 54},
+          std::tuple{24, QCoreApplication::translate("TForm1", "实时值"), 82}}) {
         QLabel* head = makeLabel(this, n, text, 8, top);
         head->setFont(rowHeadFont);
         head->adjustSize();
@@ -196,7 +201,7 @@ void TForm1::buildWidgets() {
         }
     }
 
-    Chart1 = new QCustomPlot(this);
+    Chart1 = new LiveLayerPlot(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setGeometry(0, 107, 913, 390);
 
@@ -223,13 +228,15 @@ void TForm1::buildWidgets() {
     ComboBox2 = new QComboBox(group1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(68, 45, 114, 26);
-    ComboBox2->addItems({QStringLiteral("5V"), QStringLiteral("3.3V"), QCoreApplication::translate("TForm1", "外部电压")});
+    ComboBox2->addItems({QStringLiteral("5V"), QStringLiteral("3.3V"),
+                         QCoreApplication::translate("TForm1", "外部电压")});
     ComboBox2->setCurrentIndex(0);
     setBoxBackground(ComboBox2, buttonFace());
     labels_[19] = makeLabel(group1, 19, QCoreApplication::translate("TForm1", "器件地址"), 7, 82);
     checkBoxes_[1] = makeCheckBox(group1, 1, QStringLiteral("56H"), QRect(71, 82, 50, 17));
     checkBoxes_[2] = makeCheckBox(group1, 2, QStringLiteral("57H"), QRect(133, 82, 49, 17));
-    QLabel* label20 = makeLabel(group1, 20, QCoreApplication::translate("TForm1", "全局灵敏度"), 7, 118);
+    QLabel* label20 =
+        makeLabel(group1, 20, QCoreApplication::translate("TForm1", "全局灵敏度"), 7, 118);
     label20->setFont(tahoma(15, true));
     label20->adjustSize();
     labels_[20] = label20;
@@ -239,7 +246,8 @@ void TForm1::buildWidgets() {
     BitBtn2 =
         makeButton(group1, QStringLiteral("BitBtn2"), QStringLiteral("-"), QRect(154, 113, 25, 25));
 
-    buttons_[6] = makeButton(this, QStringLiteral("Button6"), QCoreApplication::translate("TForm1", "自动计算触摸门槛值"),
+    buttons_[6] = makeButton(this, QStringLiteral("Button6"),
+                             QCoreApplication::translate("TForm1", "自动计算触摸门槛值"),
                              QRect(rightColumnLeft, 258, rightColumnWidth, 35));
     buttons_[6]->setFont(tahoma(15));
 
@@ -259,14 +267,15 @@ void TForm1::buildWidgets() {
     QGroupBox* group3 = makeGroup(this, 3, QRect(rightColumnLeft, 416, rightColumnWidth, 81));
     group3->setFont(tahoma(15));
     groupBoxes_[3] = group3;
-    QLabel* label22 = makeLabel(group3, 22, QCoreApplication::translate("TForm1", "按键模式"), 7, 9);
+    QLabel* label22 =
+        makeLabel(group3, 22, QCoreApplication::translate("TForm1", "按键模式"), 7, 9);
     label22->setFont(tahoma(15, true));
     label22->adjustSize();
     labels_[22] = label22;
-    checkBoxes_[8] =
-        makeCheckBox(group3, 8, QCoreApplication::translate("TForm1", "单键模式"), QRect(32, 33, 97, checkBoxHeight));
-    checkBoxes_[11] =
-        makeCheckBox(group3, 11, QCoreApplication::translate("TForm1", "多键模式"), QRect(32, 57, 97, checkBoxHeight));
+    checkBoxes_[8] = makeCheckBox(group3, 8, QCoreApplication::translate("TForm1", "单键模式"),
+                                  QRect(32, 33, 97, checkBoxHeight));
+    checkBoxes_[11] = makeCheckBox(group3, 11, QCoreApplication::translate("TForm1", "多键模式"),
+                                   QRect(32, 57, 97, checkBoxHeight));
 
     // Name boxes sit on the window itself, between the chart and the threshold group.
     labels_[45] = makeLabel(this, 45, QCoreApplication::translate("TForm1", "自定义名"), 8, 511);
@@ -301,12 +310,14 @@ void TForm1::buildWidgets() {
                                        QRect(touchBoxLefts[k], 9, 17, checkBoxHeight));
         gpio->setEnabled(false);
         checkBoxes_[28 + k] = gpio;
-        SignallingLineEdit* direction = makeEdit(group5, 34 + pin, QString(),
-                                      QRect(directionBoxLefts[k], 34, keyBoxWidth, keyBoxHeight));
+        SignallingLineEdit* direction =
+            makeEdit(group5, 34 + pin, QString(),
+                     QRect(directionBoxLefts[k], 34, keyBoxWidth, keyBoxHeight));
         direction->setEnabled(false);
         edits_[34 + k] = direction;
-        SignallingLineEdit* level = makeEdit(group5, 50 + pin, QStringLiteral("  0"),
-                                  QRect(levelBoxLefts[k], 60, keyBoxWidth, keyBoxHeight));
+        SignallingLineEdit* level =
+            makeEdit(group5, 50 + pin, QStringLiteral("  0"),
+                     QRect(levelBoxLefts[k], 60, keyBoxWidth, keyBoxHeight));
         level->setEnabled(false);
         edits_[50 + k] = level;
     }
@@ -320,13 +331,20 @@ void TForm1::buildWidgets() {
 
     // Action buttons; created after the value labels so they stay on top where they overlap.
     for (const auto& [n, text, rect] :
-         {std::tuple{7, QCoreApplication::translate("TForm1", "触摸按键校正"), QRect(965, 14, 99, 37)},
-          std::tuple{3, QCoreApplication::translate("TForm1", "查看实时值"), QRect(965, 59, 99, 37)},
-          std::tuple{1, QCoreApplication::translate("TForm1", "配置寄存器"), QRect(972, 515, 99, 37)},
-          std::tuple{4, QCoreApplication::translate("TForm1", "导入项目文件"), QRect(972, 559, 99, 37)},
-          std::tuple{5, QCoreApplication::translate("TForm1", "生成程序文件"), QRect(972, 605, 99, 38)},
-          std::tuple{8, QCoreApplication::translate("TForm1", "PAD寄生电容"), QRect(972, 650, 99, 38)},
-          std::tuple{2, QCoreApplication::translate("TForm1", "保存项目配置"), QRect(905, 503, 61, 37)}})
+         {std::tuple{7, QCoreApplication::translate("TForm1", "触摸按键校正"),
+                     QRect(965, 14, 99, 37)},
+          std::tuple{3, QCoreApplication::translate("TForm1", "查看实时值"),
+                     QRect(965, 59, 99, 37)},
+          std::tuple{1, QCoreApplication::translate("TForm1", "配置寄存器"),
+                     QRect(972, 515, 99, 37)},
+          std::tuple{4, QCoreApplication::translate("TForm1", "导入项目文件"),
+                     QRect(972, 559, 99, 37)},
+          std::tuple{5, QCoreApplication::translate("TForm1", "生成程序文件"),
+                     QRect(972, 605, 99, 38)},
+          std::tuple{8, QCoreApplication::translate("TForm1", "PAD寄生电容"),
+                     QRect(972, 650, 99, 38)},
+          std::tuple{2, QCoreApplication::translate("TForm1", "保存项目配置"),
+                     QRect(905, 503, 61, 37)}})
         buttons_[static_cast<std::size_t>(n)] = makeButton(this, formName("Button", n), text, rect);
     buttons_[7]->hide();
     buttons_[2]->hide();

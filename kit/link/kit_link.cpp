@@ -12,6 +12,8 @@ namespace quor {
 namespace {
 // Enough for a few seconds of the kit's full rate; beyond that the reader waits for the GUI.
 constexpr std::size_t reportQueueCapacity = 4096;
+// Well under a displayed frame, and a few reports at the kit's full rate.
+constexpr int drainIntervalMs = 16;
 }  // namespace
 
 QString titleWith(const char* linkState) {
@@ -29,7 +31,11 @@ QString accessDeniedExplanation(const std::string& node) {
 }
 
 KitLink::KitLink(SessionState& state, Platform& platform)
-    : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {}
+    : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {
+    drainTimer_.setSingleShot(true);
+    drainTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&drainTimer_, &QTimer::timeout, &posts_, [this] { drainReports(); });
+}
 
 KitLink::~KitLink() {
     stopReader();
@@ -51,7 +57,8 @@ hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
 SearchResult KitLink::findKit() {
     interfacePaths_.clear();
     deniedKitNode_.clear();
-    if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_)) return SearchResult::noDeviceList;
+    if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_))
+        return SearchResult::noDeviceList;
     // Every kit among the interfaces tried, opened for writing; with several the user chooses.
     struct Candidate {
         int index;
@@ -66,7 +73,8 @@ SearchResult KitLink::findKit() {
             continue;
         }
         hid::Attributes ids;
-        if (handle->attributes(ids) && ids.vendorId == kitVendorId && ids.productId == kitProductId) {
+        if (handle->attributes(ids) && ids.vendorId == kitVendorId &&
+            ids.productId == kitProductId) {
             kits.push_back({index, std::move(handle), ids.serialNumber});
             continue;
         }
@@ -152,7 +160,8 @@ void KitLink::connect() {
             THidthread::Callbacks callbacks;
             // A late post of a replaced reader drains the current queue, which does no harm.
             callbacks.reportsWaiting = [this] {
-                QMetaObject::invokeMethod(&posts_, &ReaderPosts::reportsWaiting, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&posts_, &ReaderPosts::reportsWaiting,
+                                          Qt::QueuedConnection);
             };
             callbacks.kitGone = [this, weakQueue] {
                 {
@@ -162,8 +171,8 @@ void KitLink::connect() {
                 QMetaObject::invokeMethod(&posts_, &ReaderPosts::kitGone, Qt::QueuedConnection);
             };
             queue_ = queue;
-            reader_ = std::make_unique<THidthread>(state_.readHandle, state_.inputReportLength, queue,
-                                                   std::move(callbacks));
+            reader_ = std::make_unique<THidthread>(state_.readHandle, state_.inputReportLength,
+                                                   queue, std::move(callbacks));
             state_.readerThread = reader_.get();
             state_.readerEvent = &reader_->event();
             platform_.boxes->show(BoxIcon::information, QString::fromLatin1(kittext::opened));
@@ -182,7 +191,8 @@ void KitLink::connect() {
 void KitLink::startListening() {
     if (listening_ || platform_.deviceChanges == nullptr) return;
     listening_ = true;
-    state_.deviceNotifyHandle = platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
+    state_.deviceNotifyHandle =
+        platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
 }
 
 void KitLink::takeGoneNotices() {
@@ -205,19 +215,35 @@ void KitLink::onKitGone(const std::shared_ptr<ReportQueue>& queue) {
     if (setTitle_) setTitle_(unconnectedTitle());
 }
 
+void KitLink::reportsArrived() {
+    if (drainTimer_.isActive()) return;
+    const qint64 since = sinceDrain_.isValid() ? sinceDrain_.elapsed() : drainIntervalMs;
+    if (since >= drainIntervalMs) {
+        drainReports();
+        return;
+    }
+    drainTimer_.start(static_cast<int>(drainIntervalMs - since));
+}
+
 void KitLink::drainReports() {
     if (!decodingEnabled_ || draining_) return;
     draining_ = true;
+    drainTimer_.stop();
+    sinceDrain_.start();
     KitReportCopy report;
+    bool inRun = false;
     // The queue may be replaced while a report is decoded (a reconnect from a modal box);
     // reports of the old connection are then dropped.
     while (queue_) {
         auto queue = queue_;
         if (!queue->pop(report)) break;
+        if (!inRun && runBegins_) runBegins_();
+        inRun = true;
         const std::size_t length = std::min<std::size_t>(report.length, state_.reportBuffer.size());
         std::copy_n(report.bytes.begin(), length, state_.reportBuffer.begin());
         if (reportHandler_) reportHandler_();
     }
+    if (inRun && runEnds_) runEnds_();
     draining_ = false;
     reportDrops();
 }
@@ -226,11 +252,17 @@ std::uint64_t KitLink::reportsTakenByReaders() const {
     return takenByStoppedReaders_ + (reader_ ? reader_->reportsTaken() : 0);
 }
 
-bool KitLink::readerHoldsReport() const { return reader_ && reader_->holdsReport(); }
+bool KitLink::readerHoldsReport() const {
+    return reader_ && reader_->holdsReport();
+}
 
-std::size_t KitLink::pendingReports() const { return queue_ ? queue_->size() : 0; }
+std::size_t KitLink::pendingReports() const {
+    return queue_ ? queue_->size() : 0;
+}
 
-std::uint64_t KitLink::droppedReports() const { return droppedEarlier_ + (queue_ ? queue_->dropped() : 0); }
+std::uint64_t KitLink::droppedReports() const {
+    return droppedEarlier_ + (queue_ ? queue_->dropped() : 0);
+}
 
 void KitLink::reportDrops() {
     const std::uint64_t dropped = droppedReports();
@@ -242,7 +274,9 @@ void KitLink::reportDrops() {
 // Listening starts with the first connection attempt already (a kit unplugged while its
 // success box is open must be noticed); this keeps the registration for a link that never
 // tried to connect.
-void KitLink::registerDeviceNotifications() { startListening(); }
+void KitLink::registerDeviceNotifications() {
+    startListening();
+}
 
 void KitLink::onDeviceChange(int event) {
     if (event == deviceArrival) {

@@ -2,8 +2,10 @@
 // The link to the kit: finding and opening it, the connection outcome shown to the user, the
 // reader of the current connection and the device-change rules that trigger new attempts.
 // Everything here runs on the GUI thread; the reader's reports come back to it in order.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,28 +26,39 @@ inline constexpr std::uint16_t kitProductId = 0x0003;
 inline constexpr int interfacesTried = 20;
 
 namespace kittext {
-inline const char* const noKitRead = "NO QUOR-KIT on your PC!!!! (read)\n\nReset hardware and try again";
+inline const char* const noKitRead =
+    "NO QUOR-KIT on your PC!!!! (read)\n\nReset hardware and try again";
 inline const char* const noDeviceList = "NO QUOR-KIT on your PC!!";
 inline const char* const opened = "Open QUOR-KIT Device successful!!";
 }  // namespace kittext
 
 class KitLink {
-public:
+  public:
     KitLink(SessionState& state, Platform& platform);
     ~KitLink();  // stops the reader
     KitLink(const KitLink&) = delete;
     KitLink& operator=(const KitLink&) = delete;
 
     // The main window's title follows the link state.
-    void setTitleSink(std::function<void(const QString&)> setTitle) { setTitle_ = std::move(setTitle); }
+    void setTitleSink(std::function<void(const QString&)> setTitle) {
+        setTitle_ = std::move(setTitle);
+    }
     // Runs on the GUI thread for every data report, after it was copied into reportBuffer.
     void setReportHandler(std::function<void()> handler) { reportHandler_ = std::move(handler); }
+    // Run on the GUI thread before and after each run of reports handed over together, so that
+    // what only the last report of a run decides (a label's text) is done once per run.
+    void setRunHandlers(std::function<void()> begin, std::function<void()> end) {
+        runBegins_ = std::move(begin);
+        runEnds_ = std::move(end);
+    }
     // Until enabled, reports stay queued (the reader waits once the queue is full): no report
     // is applied before all windows exist.
     void setDecodingEnabled(bool enabled);
     // Told on the GUI thread whenever the count of reports dropped by the hand-over grows (the
     // GUI thread fell more than a queue's worth behind); the count runs over all connections.
-    void setDroppedReportsSink(std::function<void(std::uint64_t dropped)> sink) { droppedSink_ = std::move(sink); }
+    void setDroppedReportsSink(std::function<void(std::uint64_t dropped)> sink) {
+        droppedSink_ = std::move(sink);
+    }
     std::uint64_t droppedReports() const;
 
     SearchResult findKit();
@@ -68,7 +81,7 @@ public:
     std::uint64_t reportsTakenByReaders() const;
     bool readerHoldsReport() const;
 
-private:
+  private:
     void stopReader();
     void closeHandles();
     void noteOpenFailure(int index);
@@ -76,11 +89,14 @@ private:
     void startListening();
     void actOnDeviceFlags();
     void reportDrops();
+    void reportsArrived();
 
     SessionState& state_;
     Platform& platform_;
     std::function<void(const QString&)> setTitle_;
     std::function<void()> reportHandler_;
+    std::function<void()> runBegins_;
+    std::function<void()> runEnds_;
     std::unique_ptr<THidthread> reader_;
     std::shared_ptr<ReportQueue> queue_;
     std::vector<std::string> interfacePaths_;
@@ -100,12 +116,12 @@ private:
     // data of ours: Qt's event queue is synchronised by futexes that ThreadSanitizer cannot
     // see, so what a post means travels under goneMutex_ instead.
     class ReaderPosts : public QObject {
-    public:
+      public:
         explicit ReaderPosts(KitLink& link) : link_(link) {}
-        void reportsWaiting() { link_.drainReports(); }
+        void reportsWaiting() { link_.reportsArrived(); }
         void kitGone() { link_.takeGoneNotices(); }
 
-    private:
+      private:
         KitLink& link_;
     };
     void takeGoneNotices();
@@ -113,6 +129,10 @@ private:
     std::mutex goneMutex_;
     std::vector<std::weak_ptr<ReportQueue>> goneQueues_;  // readers that found the kit gone
     std::uint64_t takenByStoppedReaders_ = 0;
+    // At the kit's full rate a wake-up of the GUI thread per report costs more than decoding
+    // it: reports that come within drainIntervalMs of the last drain wait for one timed drain.
+    QElapsedTimer sinceDrain_;
+    QTimer drainTimer_;
 };
 
 // What to do when the kit is there but its node may not be opened: the node, the udev rule or
@@ -120,7 +140,11 @@ private:
 QString accessDeniedExplanation(const std::string& node);
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
-inline QString connectedTitle() { return titleWith("QuorKit connected"); }
-inline QString unconnectedTitle() { return titleWith("QuorKit unconnected"); }
+inline QString connectedTitle() {
+    return titleWith("QuorKit connected");
+}
+inline QString unconnectedTitle() {
+    return titleWith("QuorKit unconnected");
+}
 
-} // namespace quor
+}  // namespace quor

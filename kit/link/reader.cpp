@@ -35,17 +35,18 @@ void ReaderEvent::wake() {
     cv_.notify_all();
 }
 
-bool ReportQueue::push(const KitReportCopy& report, const std::atomic<bool>& stopRequested,
+bool ReportQueue::push(KitReportCopy&& report, const std::atomic<bool>& stopRequested,
                        bool& wasEmpty) {
     std::unique_lock lock(mutex_);
-    notFull_.wait(lock, [&] { return !holding_ || reports_.size() < capacity_ || stopRequested.load(); });
+    notFull_.wait(lock,
+                  [&] { return !holding_ || reports_.size() < capacity_ || stopRequested.load(); });
     if (stopRequested) return false;
     wasEmpty = reports_.empty();
     if (reports_.size() >= capacity_) {
         ++dropped_;
         return true;
     }
-    reports_.push_back(report);
+    reports_.push_back(std::move(report));
     return true;
 }
 
@@ -66,7 +67,7 @@ bool ReportQueue::pop(KitReportCopy& out) {
     {
         std::lock_guard lock(mutex_);
         if (reports_.empty()) return false;
-        out = reports_.front();
+        out = std::move(reports_.front());
         reports_.pop_front();
     }
     notFull_.notify_one();
@@ -91,7 +92,9 @@ THidthread::THidthread(KitHandle readHandle, std::uint16_t inputReportLength,
       callbacks_(std::move(callbacks)),
       thread_([this] { Execute(); }) {}
 
-THidthread::~THidthread() { stop(); }
+THidthread::~THidthread() {
+    stop();
+}
 
 void THidthread::stop() {
     stopRequested_ = true;
@@ -124,7 +127,7 @@ void THidthread::Execute() {
             }
             report.length = static_cast<std::uint16_t>(n);
             bool wasEmpty = false;
-            if (!queue_->push(report, stopRequested_, wasEmpty)) return;
+            if (!queue_->push(std::move(report), stopRequested_, wasEmpty)) return;
             if (wasEmpty && callbacks_.reportsWaiting) callbacks_.reportsWaiting();
             ++settled_;
         }
@@ -133,4 +136,4 @@ void THidthread::Execute() {
     }
 }
 
-} // namespace quor
+}  // namespace quor

@@ -22,14 +22,14 @@ namespace quor {
 
 // A manual-reset event, created signalled: the reader's 1 ms pause waits on it.
 class ReaderEvent {
-public:
+  public:
     void set();
     void reset();
     // Waits until signalled, the timeout passes or stopRequested becomes true.
     void waitFor(int ms, const std::atomic<bool>& stopRequested);
     void wake();  // ends a wait without signalling, for stop requests
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool signalled_ = true;
@@ -48,12 +48,12 @@ struct KitReportCopy {
 // so that the loss is known and what is kept stays in order. Before decoding starts (the windows
 // are still being made) the reader may wait for room: nothing may be lost then.
 class ReportQueue {
-public:
+  public:
     explicit ReportQueue(std::size_t capacity) : capacity_(capacity) {}
     // Reader side. While holding, waits for room (false when stop was requested meanwhile);
     // otherwise a full queue drops the report and counts it (still true).
     // Returns through wasEmpty whether the GUI thread must be told.
-    bool push(const KitReportCopy& report, const std::atomic<bool>& stopRequested, bool& wasEmpty);
+    bool push(KitReportCopy&& report, const std::atomic<bool>& stopRequested, bool& wasEmpty);
     // GUI side: while holding, a full queue makes the reader wait instead of dropping.
     void setHolding(bool holding);
     // GUI side: takes the oldest report, or false when none is waiting.
@@ -63,7 +63,7 @@ public:
     // Reports dropped because the queue was full.
     std::uint64_t dropped();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable notFull_;
     std::deque<KitReportCopy> reports_;
@@ -73,7 +73,7 @@ private:
 };
 
 class THidthread {
-public:
+  public:
     struct Callbacks {
         // Called from the reader thread when the queue turned non-empty; must post to the GUI.
         std::function<void()> reportsWaiting;
@@ -82,8 +82,8 @@ public:
     };
 
     // Starts the read loop at once.
-    THidthread(KitHandle readHandle, std::uint16_t inputReportLength, std::shared_ptr<ReportQueue> queue,
-               Callbacks callbacks);
+    THidthread(KitHandle readHandle, std::uint16_t inputReportLength,
+               std::shared_ptr<ReportQueue> queue, Callbacks callbacks);
     ~THidthread();  // stops and joins
     THidthread(const THidthread&) = delete;
     THidthread& operator=(const THidthread&) = delete;
@@ -96,7 +96,7 @@ public:
     std::uint64_t reportsTaken() const { return taken_.load(); }
     bool holdsReport() const { return taken_.load() != settled_.load(); }
 
-private:
+  private:
     void Execute();
 
     KitHandle readHandle_;
@@ -110,4 +110,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace quor
+}  // namespace quor

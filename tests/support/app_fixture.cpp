@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "app/report_dispatch.h"
+#include "display/key_chart.h"
 #include "kit/link/kit_link.h"
+#include "mainwindow/tform1.h"
 
 namespace quor::test {
 
@@ -34,7 +36,9 @@ AppFixture::AppFixture(AppFixtureOptions options) : kit(manualKitOptions(options
     settle();
 }
 
-AppFixture::~AppFixture() { app.reset(); }
+AppFixture::~AppFixture() {
+    app.reset();
+}
 
 std::vector<std::vector<std::uint8_t>> AppFixture::frames() const {
     std::vector<std::vector<std::uint8_t>> out;
@@ -42,8 +46,8 @@ std::vector<std::vector<std::uint8_t>> AppFixture::frames() const {
     return out;
 }
 
-std::vector<std::uint8_t> AppFixture::makeReport(std::uint8_t type,
-                                                 std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
+std::vector<std::uint8_t> AppFixture::makeReport(
+    std::uint8_t type, std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
     std::vector<std::uint8_t> r(65, 0);
     r[1] = 0x3B;
     r[4] = type;
@@ -56,9 +60,11 @@ std::vector<std::uint8_t> AppFixture::makeReport(std::uint8_t type,
 
 void AppFixture::applyReport(const std::vector<std::uint8_t>& bytes) {
     SessionState& s = state();
-    if (s.inputReportLength == 0) s.inputReportLength = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 65));
+    if (s.inputReportLength == 0)
+        s.inputReportLength = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 65));
     if (bytes.size() > s.reportBuffer.size()) s.reportBuffer.resize(bytes.size());
-    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), s.reportBuffer.size()), s.reportBuffer.begin());
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), s.reportBuffer.size()),
+                s.reportBuffer.begin());
     app->dispatch().decodeCurrentReport();
 }
 
@@ -80,7 +86,9 @@ bool AppFixture::linkIdle() {
     if (kit.reportsTaken() != link().reportsTakenByReaders()) return false;
     // The hand-overs the reader posted run now; decoding may send frames that the kit answers.
     QCoreApplication::sendPostedEvents();
-    return link().pendingReports() == 0 && kit.reportsWaiting() == 0;
+    // Value texts of a run of reports are written with the key chart's next frame.
+    return link().pendingReports() == 0 && kit.reportsWaiting() == 0 &&
+           !app->form1().keyChart().replotPending();
 }
 
 bool AppFixture::settle(std::chrono::milliseconds timeout) {
