@@ -1,9 +1,11 @@
 #include "display/key_chart.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 #include "display/key_chart_notes.h"
 #include "display/live_layer_plot.h"
@@ -198,7 +200,50 @@ void KeyChart::writeOwedTexts() {
 
 void KeyChart::liveLayerChanged() {
     chartDirty_ = true;
+    wholeLayerDirty_ = true;
     frames_->request();
+}
+
+void KeyChart::keyBandChanged(int key, double a, double b, bool withMark) {
+    chartDirty_ = true;
+    frames_->request();
+    KeyBand& band = bands_[static_cast<std::size_t>(key)];
+    band.low = std::min({band.low, a, b});
+    band.high = std::max({band.high, a, b});
+    band.withMark = band.withMark || withMark;
+}
+
+// What the changed keys draw: each one's column of the chart, from the highest value it had
+// since the last frame (and the mark over its bar) to the lowest, with room for the widest pen.
+// Only these bands are painted again.
+QRegion KeyChart::takeBands() {
+    QRegion region;
+    const QCPAxis* keyAxis = chart_->xAxis;
+    const QCPAxis* valueAxis = chart_->yAxis;
+    const QRect chartArea = chart_->rect();
+    constexpr int penRoom = 3;
+    int markRoom = -1;
+    for (int key = 0; key < 16; ++key) {
+        KeyBand& band = bands_[static_cast<std::size_t>(key)];
+        if (band.low > band.high) continue;
+        if (band.withMark && markRoom < 0) {
+            const QCPItemText* mark = marks_[0];
+            markRoom = QFontMetrics(mark->font()).height() + mark->padding().top() +
+                       mark->padding().bottom() + 2;
+        }
+        const double left = keyAxis->coordToPixel(key - 0.5);
+        const double right = keyAxis->coordToPixel(key + 0.5);
+        const double top = valueAxis->coordToPixel(band.high);
+        const double bottom = valueAxis->coordToPixel(band.low);
+        const int room = (band.withMark ? markRoom : 0) + penRoom;
+        const QRect rect(QPoint(static_cast<int>(std::floor(std::min(left, right))) - penRoom,
+                                static_cast<int>(std::floor(std::min(top, bottom))) - room),
+                         QPoint(static_cast<int>(std::ceil(std::max(left, right))) + penRoom,
+                                static_cast<int>(std::ceil(std::max(top, bottom))) + penRoom));
+        region += rect & chartArea;
+        band = KeyBand{};
+    }
+    return region;
 }
 
 void KeyChart::drawFrame() {
@@ -207,10 +252,13 @@ void KeyChart::drawFrame() {
     if (!chartDirty_) return;
     chartDirty_ = false;
     ++chartFrames_;
+    const bool whole = wholeLayerDirty_ || chart_->axisRect()->rect().isEmpty();
+    const QRegion bands = takeBands();
+    wholeLayerDirty_ = false;
     if (redraw_ == Redraw::wholeChart)
         chart_->replot();
     else if (auto* plot = dynamic_cast<LiveLayerPlot*>(chart_))
-        plot->showTopLayer();
+        whole ? plot->showTopLayer() : plot->showTopLayer(bands);
     else
         liveLayer_->replot();
 }
@@ -266,6 +314,8 @@ void KeyChart::setBar(int key, double value) {
     auto bar = bars_->data()->begin() + key;
     QCPItemText* mark = marks_[static_cast<std::size_t>(key)];
     if (redraw_ == Redraw::changedLayer && bar->value == value && mark->visible()) return;
+    const double before = bar->value;
+    const bool markShown = mark->visible();
     bar->value = value;
     mark->position->setCoords(key, value);
     mark->setVisible(true);
@@ -273,7 +323,10 @@ void KeyChart::setBar(int key, double value) {
         marksOwed_ |= static_cast<std::uint16_t>(1U << key);
     else
         writeMark(key);
-    liveLayerChanged();
+    if (markShown)
+        keyBandChanged(key, before, value, true);
+    else
+        liveLayerChanged();
 }
 
 void KeyChart::setMarker(QCPGraph* graph, int key, double y) {
@@ -283,10 +336,16 @@ void KeyChart::setMarker(QCPGraph* graph, int key, double y) {
         (data->constBegin() + 1)->key == key + markerHalfWidth &&
         (data->constBegin() + 1)->value == y)
         return;
+    const bool wasLine = data->size() == 2 && data->constBegin()->key == key - markerHalfWidth;
+    const double before = wasLine ? data->constBegin()->value : 0;
     data->clear();
     graph->addData(key - markerHalfWidth, y);
     graph->addData(key + markerHalfWidth, y);
-    liveLayerChanged();
+    if (!wasLine || !graph->visible()) {
+        liveLayerChanged();
+        return;
+    }
+    keyBandChanged(key, before, y, false);
 }
 
 void KeyChart::setUpKeyChart() {

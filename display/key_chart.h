@@ -9,6 +9,7 @@
 // a value label is repainted once per frame however often its text changed in between.
 #include <qcustomplot.h>
 
+#include <QRegion>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -101,6 +102,8 @@ class KeyChart {
     void writeFigure(std::size_t slot);
     void writeMark(int key);
     void writeOwedTexts();
+    void keyBandChanged(int key, double a, double b, bool withMark);
+    QRegion takeBands();
     void drawFrame();
     void releaseHeldLabels();
 
@@ -119,6 +122,15 @@ class KeyChart {
     KeyChartNotes* notes_ = nullptr;
     Redraw redraw_ = Redraw::changedLayer;
     bool chartDirty_ = false;
+    // What the next frame paints again: the whole live layer, or the bands of changed keys
+    // (the values each key went through since the last frame).
+    bool wholeLayerDirty_ = false;
+    struct KeyBand {
+        double low = 1e300;
+        double high = -1e300;
+        bool withMark = false;
+    };
+    std::array<KeyBand, 16> bands_{};
     long chartFrames_ = 0;
     // The figures the value labels show, so that an unchanged value costs no text.
     static constexpr std::uint32_t noFigure = 0xFFFFFFFF;

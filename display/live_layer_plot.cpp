@@ -36,6 +36,14 @@ void LiveLayerPlot::showTopLayer() {
     }
 }
 
+void LiveLayerPlot::showTopLayer(const QRegion& region) {
+    if (canPaintDirectly()) {
+        update(region);
+    } else if (!mLayers.isEmpty()) {
+        mLayers.last()->replot();
+    }
+}
+
 void LiveLayerPlot::mergeLowerPictures() {
     const QSize pixels = mViewport.size() * mBufferDevicePixelRatio;
     if (lower_.size() != pixels) lower_ = QPixmap(pixels);

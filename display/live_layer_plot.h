@@ -21,6 +21,8 @@ class LiveLayerPlot : public QCustomPlot {
     // Shows the top layer as it is now. Needs the top layer buffered (so that it is not part of
     // the merged picture) and an opaque background; otherwise it replots that layer as usual.
     void showTopLayer();
+    // The same when the top layer changed only within region.
+    void showTopLayer(const QRegion& region);
     // Frames painted from the merged picture, and merges made (tests, benchmarks).
     long directPaints() const { return directPaints_; }
     long merges() const { return merges_; }

@@ -1,11 +1,10 @@
 #pragma once
 // A text item for figures that change many times a second (the value over each key's bar).
-// It draws what a QCPItemText draws, but keeps each text's measured box and laid-out glyphs, so
-// that a frame does not measure and shape the same few digits again.
+// It draws what a QCPItemText draws, but keeps each text's measured box, so that a frame lays
+// out the same few digits once instead of twice.
 #include <qcustomplot.h>
 
 #include <QHash>
-#include <QStaticText>
 
 namespace quor {
 
@@ -17,14 +16,14 @@ class ValueMark : public QCPItemText {
     void draw(QCPPainter* painter) override;
 
   private:
-    struct Laid {
-        QStaticText glyphs;
-        QRect box;  // as QFontMetrics::boundingRect gives it, at the origin
-    };
-    const Laid& laid(QCPPainter& painter, const QFont& font);
+    // The text's box as QFontMetrics::boundingRect gives it at the origin, for the painter's
+    // device and the item's font.
+    QRect textBox(QCPPainter& painter, const QFont& font);
 
-    QHash<QString, Laid> laid_;
-    QFont laidFont_;
+    QHash<QString, QRect> boxes_;
+    QFont boxFont_;
+    int boxDpiX_ = 0;
+    int boxDpiY_ = 0;
 };
 
 }  // namespace quor

@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <random>
 
 #include "display/key_chart.h"
 #include "display/key_chart_notes.h"
+#include "display/live_layer_plot.h"
 #include "display/tform3.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/box_colour.h"
@@ -334,6 +338,95 @@ TEST_F(KeyChartTest, TheWholeChartWayStaysSelectableAndReplotsEverything) {
     ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
     EXPECT_EQ(replots, 0);  // a layer redraw, no whole replot
     EXPECT_EQ(currentLabel(2), "078");
+}
+
+TEST_F(KeyChartTest, TextsOfARunOfReportsAreWrittenOnceWithTheNextFrame) {
+    chart().replotNow();
+    QLabel* current = form().Label(KeyChart::currentLabelNumber(9));
+    chart().showKeyValue(9, 30);
+    chart().replotNow();
+    ASSERT_EQ(current->text(), "030");
+    chart().holdTexts(true);
+    chart().showKeyValue(9, 51);
+    chart().showKeyValue(9, 52);
+    chart().holdTexts(false);
+    // The figures are applied at once; only their texts wait for the frame.
+    EXPECT_EQ(state().keyValue[9], 52U);
+    EXPECT_EQ(chart().barValue(9), 52);
+    EXPECT_EQ(chart().barMark(9), "52");
+    EXPECT_EQ(current->text(), "030");
+    EXPECT_TRUE(chart().replotPending());
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    EXPECT_EQ(current->text(), "052");
+    EXPECT_EQ(highestLabel(9), "052");
+    EXPECT_EQ(chart().barMark(9), "52");
+}
+
+// A frame paints only the bands of the keys that changed, over a merged picture of everything
+// below the live layer. Whatever the values did, the screen must then show exactly what a whole
+// repaint of the chart shows.
+TEST_F(KeyChartTest, FramesThatPaintOnlyChangedBandsLeaveTheSameScreenAsAWholeRepaint) {
+    form().show();
+    auto* plot = dynamic_cast<LiveLayerPlot*>(&chart().chart());
+    ASSERT_NE(plot, nullptr);
+    chart().replotNow();
+    ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+    std::mt19937 random(7);
+    const long directBefore = plot->directPaints();
+    for (int frame = 0; frame < 40; ++frame) {
+        chart().holdTexts(true);
+        for (int report = 0; report < 5; ++report) {
+            for (int k = 0; k < 16; ++k) {
+                // Small steps mostly, now and then a jump across the chart or to its top.
+                const int step = static_cast<int>(random() % 100);
+                const auto now = static_cast<int>(chart().barValue(k));
+                int next = step < 80 ? now + static_cast<int>(random() % 7) - 3
+                                     : static_cast<int>(random() % 260);
+                chart().showKeyValue(k, static_cast<std::uint16_t>(std::clamp(next, 0, 300)));
+            }
+        }
+        if (frame % 9 == 4)
+            chart().drawThresholdMarkers(static_cast<std::uint8_t>(frame % 16), frame % 24 + 1);
+        chart().holdTexts(false);
+        ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+        QCoreApplication::sendPostedEvents();  // the paint of the frame's bands
+    }
+    EXPECT_GT(plot->directPaints(), directBefore);
+
+    QCustomPlot& widget = chart().chart();
+    const QPoint origin = widget.mapTo(widget.window(), QPoint(0, 0));
+    const QImage onScreen = widget.screen()
+                                ->grabWindow(widget.window()->winId(), origin.x(), origin.y(),
+                                             widget.width(), widget.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage repainted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), repainted.size());
+    int differing = 0;
+    for (int y = 0; y < onScreen.height(); ++y)
+        for (int x = 0; x < onScreen.width(); ++x)
+            differing += onScreen.pixel(x, y) != repainted.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(KeyChartTest, OnlyAWholeReplotMergesTheLowerPicturesAgain) {
+    form().show();
+    auto* plot = dynamic_cast<LiveLayerPlot*>(&chart().chart());
+    ASSERT_NE(plot, nullptr);
+    chart().replotNow();
+    plot->repaint();
+    const long merges = plot->merges();
+    const long paints = plot->directPaints();
+    for (int n = 0; n < 5; ++n) {
+        chart().showKeyValue(3, static_cast<std::uint16_t>(60 + n));
+        ASSERT_TRUE(fx_->settleUntil([&] { return !chart().replotPending(); }));
+        plot->repaint();
+    }
+    EXPECT_EQ(plot->merges(), merges);
+    EXPECT_GE(plot->directPaints(), paints + 5);
+    chart().replotNow();
+    plot->repaint();
+    EXPECT_EQ(plot->merges(), merges + 1);
 }
 
 // ---- Long name-box texts on the key axis ---------------------------------------------------
