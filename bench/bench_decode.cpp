@@ -109,6 +109,7 @@ struct Figures {
     double processCorePct = 0;
     double reportsPerSecond = 0;
     double keyChartFramesPerSecond = 0;
+    double waveformFramesPerSecond = 0;
 };
 
 struct Measure {
@@ -141,6 +142,8 @@ struct Measure {
         f.reportsPerSecond = reports / seconds;
         f.keyChartFramesPerSecond =
             static_cast<double>(now.keyChartReplots - before.keyChartReplots) / seconds;
+        f.waveformFramesPerSecond =
+            static_cast<double>(now.waveformReplots - before.waveformReplots) / seconds;
         return f;
     }
 };
@@ -304,8 +307,10 @@ int main(int argc, char** argv) {
         openWaveforms();
         const Figures wave = kitRun("waveforms 16 ch, virtual kit at 1000/s");
         form3.setReplotInterval(16);
+        form3.setReplotShareBudget(0);
         const Figures waveBaseline = kitRun("waveforms 16 ch, 60 replots/s (baseline)");
         form3.setReplotInterval(ReplotCoalescer::defaultIntervalMs);
+        form3.setReplotShareBudget(TForm3::replotShareBudget);
         closeWaveforms();
         kit.setStreaming(false);
         runEventLoop(300);
@@ -323,6 +328,8 @@ int main(int argc, char** argv) {
         std::printf("gui_core_pct_wave16_1000=%.2f\n", wave.guiCorePct);
         std::printf("reports_per_s_wave16_1000=%.0f\n", wave.reportsPerSecond);
         std::printf("process_core_pct_wave16_1000=%.2f\n", wave.processCorePct);
+        std::printf("updates_per_s_wave16_1000=%.1f\n", wave.waveformFramesPerSecond);
+        std::printf("replot_interval_ms_wave16_1000=%d\n", form3.replotInterval());
         std::printf("baseline_gui_core_pct_wave16_1000=%.2f\n", waveBaseline.guiCorePct);
         std::printf("max_pending_reports=%zu\n", maxPending);
     }

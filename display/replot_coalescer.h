@@ -16,8 +16,10 @@ namespace quor {
 class ReplotCoalescer : public QObject {
     Q_OBJECT
   public:
-    // About 33 frames a second: smooth for bars and lines, a small share of a core.
+    // About 28 frames a second: smooth for bars and lines, a small share of a core.
     static constexpr int defaultIntervalMs = 36;
+    // The longest interval a share budget may stretch to: the picture still moves.
+    static constexpr int longestIntervalMs = 250;
 
     explicit ReplotCoalescer(std::function<void()> draw, QObject* parent = nullptr,
                              int intervalMs = defaultIntervalMs);
@@ -32,6 +34,13 @@ class ReplotCoalescer : public QObject {
 
     void setInterval(int intervalMs) { intervalMs_ = intervalMs; }
     int interval() const { return intervalMs_; }
+    // At most this share of the thread's time goes to drawing (0: no limit): when draws are
+    // dear (many long lines, a slow machine) the interval grows, up to longestIntervalMs.
+    void setShareBudget(double share) { shareBudget_ = share; }
+    // The interval in force: the set one, stretched by the budget after the draws so far.
+    int effectiveInterval() const;
+    // Where draw times are read from (tests give a clock of their own), in nanoseconds.
+    void setCostClock(std::function<qint64()> nowNs) { costClock_ = std::move(nowNs); }
     // Draws made so far.
     long framesDrawn() const { return framesDrawn_; }
 
@@ -43,6 +52,9 @@ class ReplotCoalescer : public QObject {
     QElapsedTimer sinceDraw_;
     int intervalMs_;
     long framesDrawn_ = 0;
+    double shareBudget_ = 0;
+    double drawCostMs_ = 0;  // smoothed over the last few draws
+    std::function<qint64()> costClock_;
 };
 
 }  // namespace quor

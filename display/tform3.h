@@ -78,6 +78,11 @@ class TForm3 : public QWidget {
     // Replots so far (benchmarks); the frame interval, for a baseline with another rate.
     long replotsDrawn() const;
     void setReplotInterval(int intervalMs);
+    // Share of the GUI thread the chart's redraws may take (0: none; replotShareBudget normally),
+    // and the interval between redraws that results.
+    static constexpr double replotShareBudget = 0.08;
+    void setReplotShareBudget(double share);
+    int replotInterval() const;
     // Rescales both axes to the visible lines and replots now (tests, benchmarks).
     void replotNow();
 

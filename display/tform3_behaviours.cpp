@@ -63,7 +63,8 @@ void TForm3::buildSeries() {
     Chart1->setInteractions({});
     Chart1->plotLayout()->insertRow(0);
     Chart1->plotLayout()->addElement(
-        0, 0, new QCPTextElement(Chart1, QCoreApplication::translate("TForm3", "触摸芯片实时值显示")));
+        0, 0,
+        new QCPTextElement(Chart1, QCoreApplication::translate("TForm3", "触摸芯片实时值显示")));
 
     for (int k = 0; k < 16; ++k) {
         auto* line = new WaveformPlottable(Chart1->xAxis, Chart1->yAxis);
@@ -85,6 +86,9 @@ void TForm3::buildSeries() {
             }
         },
         this);
+    // Sixteen long lines cost far more than the key chart's bars: on a slow machine the window
+    // draws less often rather than take the GUI thread from the decoding and the other windows.
+    replotFrames_->setShareBudget(replotShareBudget);
 }
 
 void TForm3::connectBehaviours() {
@@ -229,6 +233,14 @@ long TForm3::replotsDrawn() const {
 
 void TForm3::setReplotInterval(int intervalMs) {
     replotFrames_->setInterval(intervalMs);
+}
+
+void TForm3::setReplotShareBudget(double share) {
+    replotFrames_->setShareBudget(share);
+}
+
+int TForm3::replotInterval() const {
+    return replotFrames_->effectiveInterval();
 }
 
 void TForm3::replotNow() {

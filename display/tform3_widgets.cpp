@@ -77,6 +77,9 @@ void TForm3::buildWidgets() {
 
     Chart1 = new QCustomPlot(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    // Every redraw here is a whole replot: a second picture for the overlay (the pause mark) would
+    // only add a clearing and a blending of the whole chart to each one.
+    Chart1->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     // The panel is created after the chart so it stays on top of the chart's right edge.
     Panel1 = new QFrame(this);

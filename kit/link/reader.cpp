@@ -1,5 +1,7 @@
 #include "kit/link/reader.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -9,6 +11,11 @@ namespace {
 constexpr int readTimeoutMs = 100;
 // Bounded so that a stop request is looked at regularly even under a flood of reports.
 constexpr int maxReportsPerPass = 64;
+// How late the kernel may end the pause, in nanoseconds. At the kit's full rate a pause that ends
+// exactly after 1 ms wakes the reader once per report; letting it end up to a millisecond later
+// takes the reports in twos and halves the wake-ups. The kernel holds far more reports than
+// arrive meanwhile, and the GUI thread takes them in runs anyway.
+constexpr unsigned long pauseSlackNs = 1'000'000;
 }  // namespace
 
 void ReaderEvent::set() {
@@ -104,6 +111,7 @@ void THidthread::stop() {
 }
 
 void THidthread::Execute() {
+    prctl(PR_SET_TIMERSLACK, pauseSlackNs, 0, 0, 0);
     // The whole report as the kit declares it; the copy is sized to it.
     const std::size_t length = inputReportLength_;
     while (!stopRequested_) {
