@@ -40,6 +40,7 @@
 
 #include "app/application.h"
 #include "app/report_dispatch.h"
+#include "bench/bench_stand_ins.h"
 #include "display/key_chart.h"
 #include "display/replot_coalescer.h"
 #include "display/tform3.h"
@@ -51,34 +52,7 @@
 namespace {
 
 using namespace quor;
-
-// No one answers boxes or dialogs here; pauses are not slept (they are not what is measured).
-class QuietBoxes : public MessageBoxes {
-  public:
-    void show(BoxIcon, const QString&) override {}
-};
-// Dialogs confirm `path` when one is set.
-class PathDialogs : public FileDialogs {
-  public:
-    QString path;
-    bool runSave(QString& fileName, const QString&) override { return answer(fileName); }
-    bool runOpen(QString& fileName, const QString&) override { return answer(fileName); }
-
-  private:
-    bool answer(QString& fileName) {
-        if (path.isEmpty()) return false;
-        fileName = path;
-        return true;
-    }
-};
-class NoPause : public Pause {
-  public:
-    void milliseconds(int) override {}
-};
-class NoDeviceChanges : public DeviceChangeSource {
-  public:
-    std::uintptr_t start(std::function<void(int)>) override { return 1; }
-};
+using namespace quor::bench;
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};

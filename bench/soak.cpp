@@ -39,6 +39,7 @@
 #include "app/application.h"
 #include "app/report_dispatch.h"
 #include "app/virtual_device_changes.h"
+#include "bench/bench_stand_ins.h"
 #include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
@@ -47,21 +48,8 @@
 namespace {
 
 using namespace quor;
+using namespace quor::bench;
 using SteadyClock = std::chrono::steady_clock;
-
-class QuietBoxes : public MessageBoxes {
-  public:
-    void show(BoxIcon, const QString&) override {}
-};
-class NoDialogs : public FileDialogs {
-  public:
-    bool runSave(QString&, const QString&) override { return false; }
-    bool runOpen(QString&, const QString&) override { return false; }
-};
-class NoPause : public Pause {
-  public:
-    void milliseconds(int) override {}
-};
 
 // Byte 2 and bytes 3, 5, 6 are not read by the program: they carry the plug generation and a
 // 24-bit sequence number.
@@ -270,7 +258,7 @@ int main(int argc, char** argv) {
     kitOptions.queueCapacity = 1 << 20;
     virtualkit::VirtualKit kit(kitOptions);
     QuietBoxes boxes;
-    NoDialogs dialogs;
+    PathDialogs dialogs;  // no path: every dialog is cancelled
     NoPause pause;
     VirtualKitDeviceChanges deviceChanges(kit);
     Platform platform{&kit, &boxes, &dialogs, &pause, &deviceChanges};

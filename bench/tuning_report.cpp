@@ -21,6 +21,7 @@
 
 #include "app/application.h"
 #include "app/report_dispatch.h"
+#include "bench/bench_stand_ins.h"
 #include "display/core/analyze_command.h"
 #include "display/core/data_file_samples.h"
 #include "display/tform3.h"
@@ -34,33 +35,14 @@
 namespace {
 
 using namespace quor;
+using namespace quor::bench;
 
-class QuietBoxes : public MessageBoxes {
+// Boxes are printed: the report shows what the tool would have said.
+class PrintedBoxes : public MessageBoxes {
   public:
     void show(BoxIcon, const QString& text) override {
         std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
     }
-};
-class PathDialogs : public FileDialogs {
-  public:
-    QString path;
-    bool runSave(QString& fileName, const QString&) override { return answer(fileName); }
-    bool runOpen(QString& fileName, const QString&) override { return answer(fileName); }
-
-  private:
-    bool answer(QString& fileName) {
-        if (path.isEmpty()) return false;
-        fileName = path;
-        return true;
-    }
-};
-class NoPause : public Pause {
-  public:
-    void milliseconds(int) override {}
-};
-class NoDeviceChanges : public DeviceChangeSource {
-  public:
-    std::uintptr_t start(std::function<void(int)>) override { return 1; }
 };
 
 constexpr int idleReports = 200;
@@ -100,7 +82,7 @@ int main(int argc, char** argv) {
     options.streaming = false;
     options.seed = seed;
     virtualkit::VirtualKit kit(options);
-    QuietBoxes boxes;
+    PrintedBoxes boxes;
     PathDialogs dialogs;
     NoPause pause;
     NoDeviceChanges deviceChanges;

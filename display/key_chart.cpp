@@ -62,30 +62,24 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
       chart_(requireChild<QCustomPlot>(form, QStringLiteral("Chart1"))) {
     for (int k = 0; k < 16; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        highestLabels_[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
-        currentLabels_[i] = requireChild<QLabel>(form_, formName("Label", currentLabelNumber(k)));
+        figureLabels_[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
+        figureLabels_[16 + i] =
+            requireChild<QLabel>(form_, formName("Label", currentLabelNumber(k)));
         nameBoxes_[i] = requireChild<QWidget>(form_, formName("Edit", 2 + k));
         levelBoxes_[i] = requireChild<QLineEdit>(form_, formName("Edit", 50 + k));
     }
 
     chart_->setInteractions({});
     chart_->legend->setVisible(false);
-    // Live values on a buffered layer of their own: a frame redraws this layer only and reuses
-    // the cached picture of grid and axes.
-    // It goes on top, and the unused overlay layer joins the cached picture below it, so that a
-    // paint puts two pictures on the screen, not three.
+    // Live values on a layer of their own, on top: a frame draws only this layer, over the merged
+    // picture of grid and axes. The unused overlay layer joins that picture.
     chart_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     chart_->addLayer(QStringLiteral("keyValues"), chart_->layer(QStringLiteral("overlay")),
                      QCustomPlot::limAbove);
     liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
     liveLayer_->setMode(QCPLayer::lmBuffered);
     shownFigures_.fill(noFigure);
-    for (std::size_t i = 0; i < 16; ++i) {
-        figureLabels_[i] = highestLabels_[i];
-        figureLabels_[16 + i] = currentLabels_[i];
-    }
-    for (QLabel* label : highestLabels_) label->setFixedSize(label->size());
-    for (QLabel* label : currentLabels_) label->setFixedSize(label->size());
+    for (QLabel* label : figureLabels_) label->setFixedSize(label->size());
 
     QCPAxis* valueAxis = chart_->yAxis;
     valueAxis->setRange(0, axisTop);

@@ -113,8 +113,6 @@ class KeyChart {
     QCPBars* bars_ = nullptr;
     std::array<QCPGraph*, 48> markers_{};  // Series2..Series49
     std::array<QCPItemText*, 16> marks_{};
-    std::array<QLabel*, 16> highestLabels_{};
-    std::array<QLabel*, 16> currentLabels_{};
     std::array<QWidget*, 16> nameBoxes_{};
     std::array<QLineEdit*, 16> levelBoxes_{};
     QCPLayer* liveLayer_ = nullptr;
@@ -135,6 +133,7 @@ class KeyChart {
     // The figures the value labels show, so that an unchanged value costs no text.
     static constexpr std::uint32_t noFigure = 0xFFFFFFFF;
     std::array<std::uint32_t, 32> shownFigures_{};
+    // The value labels by slot: key k's highest is k, its current 16 + k.
     std::array<QLabel*, 32> figureLabels_{};
     // Texts owed while held: labels by slot, marks by key.
     bool textsHeld_ = false;
