@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -56,19 +57,23 @@ class WaveformPlottable::ReplotBatch : public QObject {
         return new ReplotBatch(plot);
     }
 
-    // Moves the shapes prepared for `line` into `shapes`; false when there are none for `key`.
+    // Moves the shapes prepared for `line` into `shapes`, and its span rectangles, when they
+    // were worked out, into `spans`; false when there are none for `key`.
     bool take(const WaveformPlottable* line, const ShapeKey& key, bool vectorized,
-              std::vector<Shape>& shapes) {
+              const QPainter* painter, std::vector<Shape>& shapes,
+              std::optional<std::vector<QRect>>& spans) {
         if (!inReplot_) return false;
         if (!prepared_) {
             prepared_ = true;
             prepare(vectorized);
+            leaveOutCoveredSpans(painter);
         }
         for (Entry& entry : entries_) {
             if (entry.line != line) continue;
             entry.line = nullptr;
             if (!(entry.key == key)) return false;
             shapes = std::move(entry.shapes);
+            spans = std::move(entry.spans);
             return true;
         }
         return false;
@@ -80,6 +85,7 @@ class WaveformPlottable::ReplotBatch : public QObject {
         ShapeKey key;
         const std::vector<Group>* groups = nullptr;
         std::vector<Shape> shapes;
+        std::optional<std::vector<QRect>> spans;
     };
 
     void prepare(bool vectorized) {
@@ -122,6 +128,64 @@ class WaveformPlottable::ReplotBatch : public QObject {
             }
         } join{helper};
         work(0, helper.joinable() ? half : count);
+    }
+
+    // Lines on one layer and the same axes are drawn one after the other, in the layer's order,
+    // with the same painter and clip. Going from the last drawn back, each line's spans lose the
+    // rows that an opaque line after it fills anyway; what ends up on screen is unchanged.
+    void leaveOutCoveredSpans(const QPainter* painter) {
+        if (painter->compositionMode() != QPainter::CompositionMode_SourceOver) return;
+        struct Drawn {
+            Entry* entry;
+            const QCPLayer* layer;
+            int order;
+        };
+        std::vector<Drawn> drawn;
+        for (Entry& entry : entries_) {
+            QPen pen = entry.line->drawPen(false);
+            if (!spansAsRects(pen, painter, entry.key.snap)) continue;
+            const QCPLayer* layer = entry.line->layer();
+            if (!layer) continue;
+            const QList<QCPLayerable*> children = layer->children();
+            const auto at = std::find(children.begin(), children.end(), entry.line);
+            drawn.push_back(Drawn{&entry, layer, static_cast<int>(at - children.begin())});
+        }
+        // Back to front within each layer and pair of axes.
+        auto sameStack = [](const Drawn& a, const Drawn& b) {
+            return a.layer == b.layer && a.entry->key.keyAxis == b.entry->key.keyAxis &&
+                   a.entry->key.valueAxis == b.entry->key.valueAxis;
+        };
+        std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+            return std::tie(a.layer, a.entry->key.keyAxis, a.entry->key.valueAxis, b.order) <
+                   std::tie(b.layer, b.entry->key.keyAxis, b.entry->key.valueAxis, a.order);
+        });
+        for (std::size_t first = 0; first < drawn.size();) {
+            std::size_t last = first + 1;
+            while (last < drawn.size() && sameStack(drawn[first], drawn[last])) ++last;
+            const QCPAxis* keyAxis = drawn[first].entry->key.keyAxis;
+            // Spans reach at most two pixels past the axis rect, which clips them.
+            const QRect area = keyAxis->axisRect()->rect();
+            // Keeping the cover costs more than it saves unless the spans fill the area over.
+            double rows = 0;
+            for (std::size_t i = first; i < last; ++i) {
+                for (const Shape& s : drawn[i].entry->shapes) {
+                    if (s.hasSpan) rows += s.spanHigh - s.spanLow + 2;
+                }
+            }
+            if (2 * rows < double(area.width()) * area.height()) {
+                first = last;
+                continue;
+            }
+            ColumnCover cover = keyAxis->orientation() == Qt::Horizontal
+                                    ? ColumnCover(area.left() - 2, area.width() + 4)
+                                    : ColumnCover(area.top() - 2, area.height() + 4);
+            for (std::size_t i = first; i < last; ++i) {
+                Entry& entry = *drawn[i].entry;
+                const bool opaque = entry.line->mPen.color().alpha() == 255;
+                entry.spans = entry.line->spanRects(entry.shapes, &cover, opaque);
+            }
+            first = last;
+        }
     }
 
     QCustomPlot* plot_;
@@ -225,17 +289,99 @@ void WaveformPlottable::draw(QCPPainter* painter) {
     key.snap = !painter->antialiasing() && !vectorized;
 
     std::vector<Shape> shapes;
-    if (!batch_ || !batch_->take(this, key, vectorized, shapes)) {
+    std::optional<std::vector<QRect>> spans;
+    if (!batch_ || !batch_->take(this, key, vectorized, painter, shapes, spans)) {
         shapes = makeShapes(groupByColumn(key.begin, key.end), key.snap);
     }
 
+    const QPen pen = drawPen(vectorized);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    drawShapes(painter, shapes, key.snap, spans ? &*spans : nullptr);
+    drawRestartSegment(painter, pen, key.begin, key.snap);
+}
+
+QPen WaveformPlottable::drawPen(bool vectorized) const {
     QPen pen = mPen;
     // As QCustomPlot's graphs do: a 1 px pen drawn cosmetic looks the same and is much faster.
     if (!vectorized && qFuzzyCompare(pen.widthF(), 1.0)) pen.setWidth(0);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    drawShapes(painter, shapes, key.snap);
-    drawRestartSegment(painter, pen, key.begin, key.snap);
+    return pen;
+}
+
+// A 2 px stroke with square caps of a whole-pixel vertical segment, drawn without scaling, fills
+// exactly the pixels of a 2 px wide rectangle, and filling is far cheaper than stroking.
+bool WaveformPlottable::spansAsRects(const QPen& pen, const QPainter* painter, bool snap) {
+    return snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
+           pen.brush().style() == Qt::SolidPattern &&
+           painter->transform().type() <= QTransform::TxTranslate && !pen.isCosmetic() &&
+           pen.widthF() == 2;
+}
+
+namespace {
+
+// Filling a rectangle costs a fixed amount plus a little per row, about the same for a row of one
+// pixel or two: a rectangle's own cost is about that of sixteen rows.
+constexpr int rowsPerRectCost = 16;
+
+int rowCount(const std::vector<ColumnCover::Rows>& parts) {
+    int n = 0;
+    for (ColumnCover::Rows r : parts) n += r.bottom - r.top;
+    return n;
+}
+
+// Whether filling only the uncovered parts of a span's two pixel columns is cheaper than
+// filling all of `rows` at once.
+bool splitPays(ColumnCover::Rows rows, const std::vector<ColumnCover::Rows>& before,
+               const std::vector<ColumnCover::Rows>& at) {
+    const int whole = rowsPerRectCost + rows.bottom - rows.top;
+    const int split = rowsPerRectCost * static_cast<int>(before.size() + at.size()) +
+                      rowCount(before) + rowCount(at);
+    return split < whole;
+}
+
+}  // namespace
+
+std::vector<QRect> WaveformPlottable::spanRects(const std::vector<Shape>& shapes,
+                                                ColumnCover* cover, bool opaque) const {
+    const bool keyHorizontal = mKeyAxis->orientation() == Qt::Horizontal;
+    auto rect = [keyHorizontal](int key, int keyWidth, ColumnCover::Rows rows) {
+        const int length = rows.bottom - rows.top;
+        return keyHorizontal ? QRect(key, rows.top, keyWidth, length)
+                             : QRect(rows.top, key, length, keyWidth);
+    };
+    std::vector<QRect> rects;
+    rects.reserve(shapes.size());
+    std::vector<ColumnCover::Rows> before;
+    std::vector<ColumnCover::Rows> at;
+    for (const Shape& s : shapes) {
+        if (!s.hasSpan) continue;
+        // The stroke of the span at key pixel k covers pixels k - 1 and k, and one row past
+        // each end.
+        const int k = static_cast<int>(s.spanKey);
+        const ColumnCover::Rows rows{static_cast<int>(s.spanLow) - 1,
+                                     static_cast<int>(s.spanHigh) + 1};
+        if (!cover) {
+            rects.push_back(rect(k - 1, 2, rows));
+            continue;
+        }
+        cover->uncovered(k - 1, rows, before);
+        cover->uncovered(k, rows, at);
+        if (before == at) {
+            for (ColumnCover::Rows r : before) rects.push_back(rect(k - 1, 2, r));
+        } else if (splitPays(rows, before, at)) {
+            for (ColumnCover::Rows r : before) rects.push_back(rect(k - 1, 1, r));
+            for (ColumnCover::Rows r : at) rects.push_back(rect(k, 1, r));
+        } else {
+            rects.push_back(rect(k - 1, 2, rows));
+        }
+        // One line's spans share its colour and are filled in one go, so they may also leave
+        // out each other's rows.
+        if (opaque) {
+            cover->cover(k - 1, rows);
+            cover->cover(k, rows);
+        }
+    }
+    return rects;
 }
 
 std::vector<WaveformPlottable::Shape> WaveformPlottable::makeShapes(
@@ -355,28 +501,26 @@ std::size_t WaveformPlottable::searchColumnEnd(std::size_t a, std::size_t end, i
     return hi;
 }
 
-void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes,
-                                   bool snap) const {
+void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes, bool snap,
+                                   const std::vector<QRect>* spans) const {
     const bool keyHorizontal = mKeyAxis->orientation() == Qt::Horizontal;
     auto point = [keyHorizontal](double k, double v) {
         return keyHorizontal ? QPointF(k, v) : QPointF(v, k);
     };
     // Two shortcuts for the usual pens (the 1 px cosmetic one and the window's 2 px one, square
-    // caps, drawn without scaling), both pixel-exact. A 2 px stroke of a whole-pixel vertical
-    // segment fills exactly the pixels of a 2 px wide rectangle, and filling is far cheaper than
-    // stroking. And a link between neighbouring columns whose strokes both reach the link's two
-    // ends has all its pixels drawn already.
+    // caps, drawn without scaling), both pixel-exact: spans of the 2 px one are filled as
+    // rectangles, and a link between neighbouring columns whose strokes both reach the link's
+    // two ends has all its pixels drawn already.
     const QPen& pen = painter->pen();
+    const bool asRects = spansAsRects(pen, painter, snap);
     const bool plainPen = snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
                           pen.brush().style() == Qt::SolidPattern &&
                           painter->transform().type() <= QTransform::TxTranslate;
-    const bool spansAsRects = plainPen && !pen.isCosmetic() && pen.widthF() == 2;
-    const bool skipHiddenLinks = spansAsRects || (plainPen && pen.widthF() == 0);
+    const bool skipHiddenLinks = asRects || (plainPen && pen.widthF() == 0);
     auto covers = [](const Shape& s, double v) { return s.spanLow <= v && v <= s.spanHigh; };
 
     QVector<QLineF> lines;
     lines.reserve(static_cast<qsizetype>(2 * shapes.size()));
-    QVector<QRect> rects;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Shape& s = shapes[i];
         if (i > 0) {
@@ -390,14 +534,7 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
                     QLineF(point(prev.lastKey, prev.lastValue), point(s.firstKey, s.firstValue)));
             }
         }
-        if (!s.hasSpan) continue;
-        if (spansAsRects) {
-            const int k = static_cast<int>(s.spanKey);
-            const int low = static_cast<int>(s.spanLow);
-            const int length = static_cast<int>(s.spanHigh) - low;
-            rects.append(keyHorizontal ? QRect(k - 1, low - 1, 2, length + 2)
-                                       : QRect(low - 1, k - 1, length + 2, 2));
-        } else {
+        if (s.hasSpan && !asRects) {
             lines.append(QLineF(point(s.spanKey, s.spanLow), point(s.spanKey, s.spanHigh)));
         }
     }
@@ -410,14 +547,17 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
     } else {
         painter->drawLines(lines);
     }
-    if (!rects.isEmpty()) {
-        const QPen strokePen = painter->pen();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(strokePen.brush());
-        painter->drawRects(rects);
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(strokePen);
-    }
+    if (!asRects) return;
+    std::vector<QRect> ownRects;
+    if (!spans) ownRects = spanRects(shapes, nullptr, false);
+    const std::vector<QRect>& rects = spans ? *spans : ownRects;
+    if (rects.empty()) return;
+    const QPen strokePen = painter->pen();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(strokePen.brush());
+    painter->drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(strokePen);
 }
 
 // The restart point's colour marks the segment that leaves it.

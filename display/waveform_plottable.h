@@ -19,12 +19,15 @@
 //
 // During a replot the first waveform plottable drawn works out the per-column shapes of all the
 // plot's waveform plottables at once: the column grouping is shared by lines of equal length, and
-// the range reads (mostly waiting for memory) are split over two threads.
+// the range reads (mostly waiting for memory) are split over two threads. It also leaves out the
+// parts of each line's column strokes that an opaque line drawn later on the same layer and axes
+// paints over, so that overlapping channels fill each pixel about once.
 #include <qcustomplot.h>
 
 #include <vector>
 
 #include "display/core/channel_series.h"
+#include "display/core/column_cover.h"
 
 namespace quor {
 
@@ -89,7 +92,17 @@ class WaveformPlottable : public QCPAbstractPlottable {
     std::size_t searchColumnEnd(std::size_t first, std::size_t end, int column) const;
     // Thread-safe: reads only the series and the axes.
     std::vector<Shape> makeShapes(const std::vector<Group>& groups, bool snap) const;
-    void drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes, bool snap) const;
+    // The pen a draw strokes with.
+    QPen drawPen(bool vectorized) const;
+    // Whether `pen` on `painter` strokes the column spans as filled 2 px rectangles.
+    static bool spansAsRects(const QPen& pen, const QPainter* painter, bool snap);
+    // The column spans of `shapes` as rectangles, less the rows `cover` holds; when `opaque`,
+    // adds what they paint to `cover`.
+    std::vector<QRect> spanRects(const std::vector<Shape>& shapes, ColumnCover* cover,
+                                 bool opaque) const;
+    // `spans`, when given, are the span rectangles to fill.
+    void drawShapes(QCPPainter* painter, const std::vector<Shape>& shapes, bool snap,
+                    const std::vector<QRect>* spans) const;
     void drawRestartSegment(QCPPainter* painter, QPen pen, std::size_t begin, bool snap) const;
 
     ChannelSeries series_;

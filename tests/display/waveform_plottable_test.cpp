@@ -219,6 +219,116 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{"keys_upwards_zoomed", Scene{spikyWalk(3000, 7), {}, 1, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Several lines over each other, as the waveform window draws its channels. Lines drawn later
+// paint over parts of earlier ones, which the plottables may leave out; the picture must stay
+// what QCPGraphs in the same order give, pixel for pixel.
+struct Channel {
+    unsigned seed;
+    int swing;  // each sample jumps anywhere in base .. base + swing: tall column strokes
+    QColor colour;
+    double penWidth = 2;
+    bool onTopLayer = false;  // moved to a layer above the others
+    bool visible = true;
+};
+
+struct StackCase {
+    const char* name;
+    std::vector<Channel> channels;
+};
+
+void PrintTo(const StackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<std::uint16_t> noisyChannel(const Channel& c, int base) {
+    std::mt19937 rng(c.seed);
+    std::vector<std::uint16_t> values;
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(static_cast<std::uint16_t>(base + static_cast<int>(rng() % c.swing)));
+    }
+    return values;
+}
+
+// With `ownLayers` every line gets a layer of its own, in the same order: nothing on one layer
+// can then leave out anything on another.
+template <typename AddLine>
+std::unique_ptr<QCustomPlot> stackPlot(const StackCase& c, bool ownLayers, AddLine addLine) {
+    auto plot = makePlot(QCP::phFastPolylines | QCP::phCacheLabels);
+    plot->addLayer("top");
+    QCPLayer* lastBelow = plot->layer("main");
+    QCPLayer* lastAbove = plot->layer("top");
+    for (std::size_t i = 0; i < c.channels.size(); ++i) {
+        const Channel& channel = c.channels[i];
+        QCPAbstractPlottable* line =
+            addLine(*plot, noisyChannel(channel, 1000 + 150 * static_cast<int>(i)));
+        line->setPen(QPen(channel.colour, channel.penWidth));
+        line->setVisible(channel.visible);
+        QCPLayer*& last = channel.onTopLayer ? lastAbove : lastBelow;
+        if (ownLayers) {
+            const QString name = QString("line %1").arg(i);
+            plot->addLayer(name, last);
+            last = plot->layer(name);
+        }
+        line->setLayer(last);
+    }
+    plot->rescaleAxes();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    return plot;
+}
+
+class WaveformStackLook : public ::testing::TestWithParam<StackCase> {};
+
+// A see-through line is not drawn as one stroke (where its column strokes and links overlap it
+// is darker), so only opaque ones are held to match graphs.
+TEST_P(WaveformStackLook, SameAsGraphsDrawnInOrder) {
+    auto addWaveform = [](QCustomPlot& plot, const auto& values) {
+        auto* line = new WaveformPlottable(plot.xAxis, plot.yAxis);
+        for (std::uint16_t v : values) line->series().append(v);
+        return static_cast<QCPAbstractPlottable*>(line);
+    };
+    const QImage got = onScreen(*stackPlot(GetParam(), false, addWaveform));
+    EXPECT_EQ(countDifferent(onScreen(*stackPlot(GetParam(), true, addWaveform)), got), 0);
+
+    const std::vector<Channel>& channels = GetParam().channels;
+    if (std::any_of(channels.begin(), channels.end(),
+                    [](const Channel& c) { return c.colour.alpha() != 255; })) {
+        return;
+    }
+    auto reference = stackPlot(GetParam(), false, [](QCustomPlot& plot, const auto& values) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
+        for (std::size_t i = 0; i < values.size(); ++i) graph->addData(double(i), values[i]);
+        return static_cast<QCPAbstractPlottable*>(graph);
+    });
+    EXPECT_EQ(countDifferent(onScreen(*reference), got), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, WaveformStackLook,
+                         ::testing::Values(StackCase{"opaque_lines",
+                                                     {{1, 900, Qt::red},
+                                                      {2, 700, Qt::darkGreen},
+                                                      {3, 900, Qt::blue},
+                                                      {4, 400, Qt::magenta},
+                                                      {5, 900, Qt::darkYellow},
+                                                      {6, 600, Qt::black}}},
+                                           StackCase{"see_through_line_between",
+                                                     {{1, 900, Qt::red},
+                                                      {2, 900, QColor(0, 0, 255, 110)},
+                                                      {3, 700, Qt::darkCyan},
+                                                      {4, 900, Qt::black}}},
+                                           StackCase{"thin_and_hidden_lines_between",
+                                                     {{1, 900, Qt::red},
+                                                      {2, 900, Qt::darkGreen, 1},
+                                                      {3, 900, Qt::blue, 2, false, false},
+                                                      {4, 500, Qt::black}}},
+                                           StackCase{"first_line_on_a_higher_layer",
+                                                     {{1, 900, Qt::red, 2, true},
+                                                      {2, 900, Qt::darkGreen},
+                                                      {3, 900, Qt::blue},
+                                                      {4, 900, Qt::black}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WaveformPlottable, RangesSpanAllPoints) {
     QCustomPlot plot;
     auto* line = new WaveformPlottable(plot.xAxis, plot.yAxis);
