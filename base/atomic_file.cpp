@@ -12,6 +12,9 @@ namespace quor {
 
 namespace {
 
+// Written bytes are handed to the disk in pieces of this size.
+constexpr off_t diskHandOverBytes = 8 * 1024 * 1024;
+
 std::string systemError(const std::string& what, int errorNumber) {
     return what + ": " + std::generic_category().message(errorNumber);
 }
@@ -137,6 +140,12 @@ bool AtomicFileWriter::write(std::string_view bytes, std::string& error) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
         written_ += n;
+    }
+    // A large file starts on its way to the disk while the rest is still being made, so the
+    // flush at the end waits only for the last piece. Only a hint: commit() checks the flush.
+    if (written_ - handedToDisk_ >= diskHandOverBytes) {
+        ::sync_file_range(fd_, handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
     }
     return true;
 }

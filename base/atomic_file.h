@@ -56,6 +56,7 @@ class AtomicFileWriter {
     bool inPlace_ = false;
     bool failed_ = false;
     off_t written_ = 0;
+    off_t handedToDisk_ = 0;
     mode_t keepMode_ = 0;
     bool hasKeepMode_ = false;
 };

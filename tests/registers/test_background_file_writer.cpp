@@ -1,0 +1,129 @@
+// The writer thread must put every piece in the file in the order handed over, report a failed
+// write to the maker of the pieces, and never hang, whether finished, failed or abandoned.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/background_file_writer.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackgroundWriter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quor_background_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        target = folder / "VuveZaruzChanel.txt";
+        std::ofstream(target, std::ios::binary) << "old content";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string contents() const {
+        std::ifstream in(target, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::size_t entryCount() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    // Piece n: a few to a few thousand bytes that say which piece they are.
+    static std::string piece(int n) {
+        return std::string(static_cast<std::size_t>(1 + (n * 7919) % 3000),
+                           static_cast<char>('a' + n % 26)) +
+               std::to_string(n) + "\r\n";
+    }
+
+    fs::path folder;
+    fs::path target;
+};
+
+TEST_F(BackgroundWriter, WritesEveryPieceInOrder) {
+    AtomicFileWriter file(target);
+    std::string error;
+    ASSERT_TRUE(file.open(error)) << error;
+    std::string want;
+    {
+        BackgroundFileWriter writer(file);
+        std::string buffer;
+        for (int n = 0; n < 300; ++n) {
+            buffer += piece(n);
+            want += piece(n);
+            if (n % 3 == 0) continue;  // some pieces are handed over together
+            ASSERT_TRUE(writer.hand(buffer, error)) << error;
+            EXPECT_TRUE(buffer.empty());
+        }
+        ASSERT_TRUE(writer.hand(buffer, error)) << error;
+        ASSERT_TRUE(writer.finish(error)) << error;
+    }
+    ASSERT_TRUE(file.commit(error)) << error;
+    EXPECT_EQ(contents(), want);
+    EXPECT_EQ(entryCount(), 1u);
+}
+
+// The disk fills after `space` bytes: the failure reaches the caller by a later hand() or by
+// finish(), and the old file stays as it was.
+TEST_F(BackgroundWriter, FullDiskReachesTheCallerAndKeepsTheOldFile) {
+    for (long space : {0L, 5000L, 200000L}) {
+        long left = space;
+        FileSystemCalls calls = FileSystemCalls::system();
+        calls.write = [&left](int fd, const void* bytes, std::size_t count) -> ssize_t {
+            if (left == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const ssize_t n = ::write(fd, bytes, std::min<std::size_t>(count, left));
+            if (n > 0) left -= n;
+            return n;
+        };
+        {
+            AtomicFileWriter file(target, calls);
+            std::string error;
+            ASSERT_TRUE(file.open(error)) << error;
+            BackgroundFileWriter writer(file);
+            bool ok = true;
+            for (int n = 0; n < 400 && ok; ++n) {
+                std::string buffer = piece(n);
+                ok = writer.hand(buffer, error);
+            }
+            ok = ok && writer.finish(error);
+            EXPECT_FALSE(ok) << space;
+            EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+            // Once failed, stays failed.
+            std::string more = "more";
+            EXPECT_FALSE(writer.hand(more, error));
+            EXPECT_FALSE(writer.finish(error));
+        }
+        EXPECT_EQ(contents(), "old content") << space;
+        EXPECT_EQ(entryCount(), 1u) << space;
+    }
+}
+
+TEST_F(BackgroundWriter, AbandonedWithoutFinishingLeavesTheOldFile) {
+    {
+        AtomicFileWriter file(target);
+        std::string error;
+        ASSERT_TRUE(file.open(error)) << error;
+        BackgroundFileWriter writer(file);
+        for (int n = 0; n < 50; ++n) {
+            std::string buffer = piece(n);
+            ASSERT_TRUE(writer.hand(buffer, error)) << error;
+        }
+    }
+    EXPECT_EQ(contents(), "old content");
+    EXPECT_EQ(entryCount(), 1u);
+}
+
+}  // namespace
+}  // namespace quor
