@@ -374,6 +374,16 @@ void benchDay() {
         "%.1f ms)\n",
         zoomMiddle.medianMs, runs, zoomMiddle.maxMs, zoomMiddle.medianCpuMs);
 
+    // Views of every width in between, in the middle of the day: the coarsest ones read the
+    // summaries, the finest the samples on disk.
+    double worstZoomMs = std::max(zoom.medianMs, zoomMiddle.medianMs);
+    for (const double seconds : {1.0, 60.0, 600.0, 3600.0, 6 * 3600.0}) {
+        const Timing t = timeView(middle, middle + seconds * reportsPerSecond);
+        std::printf("%g s view in the middle of 24 h: %.1f ms (median of %d, max %.1f ms)\n",
+                    seconds, t.medianMs, runs, t.maxMs);
+        worstZoomMs = std::max(worstZoomMs, t.medianMs);
+    }
+
     const double resident = residentBytes();
     std::printf(
         "resident memory: %.0f MB at start of the day part, %.0f MB after; store in memory "
@@ -386,6 +396,7 @@ void benchDay() {
     std::printf("redraw_ms_24h_full=%.1f\n", full.medianMs);
     std::printf("redraw_ms_24h_zoom=%.1f\n", zoom.medianMs);
     std::printf("redraw_ms_24h_zoom_middle=%.1f\n", zoomMiddle.medianMs);
+    std::printf("redraw_ms_24h_zoom_worst=%.1f\n", worstZoomMs);
     std::printf("redraw_cpu_ms_24h_full=%.1f\n", full.medianCpuMs);
     std::printf("redraw_cpu_ms_24h_zoom=%.1f\n", zoom.medianCpuMs);
 }

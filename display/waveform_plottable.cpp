@@ -525,10 +525,16 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
         const Shape& s = shapes[i];
         if (i > 0) {
             const Shape& prev = shapes[i - 1];
-            const bool hidden = skipHiddenLinks && prev.hasSpan && s.hasSpan &&
-                                prev.spanLow < prev.spanHigh && s.spanLow < s.spanHigh &&
-                                std::abs(s.firstKey - prev.lastKey) == 1 &&
-                                covers(s, prev.lastValue) && covers(prev, s.firstValue);
+            const double step = std::abs(s.firstKey - prev.lastKey);
+            const bool bothSpans = skipHiddenLinks && prev.hasSpan && s.hasSpan &&
+                                   prev.spanLow < prev.spanHigh && s.spanLow < s.spanHigh;
+            // Between neighbouring columns: hidden when each stroke reaches the other's end.
+            // Within one column (a column of a long recording can hold two groups): hidden when
+            // either stroke spans both ends.
+            const bool hidden =
+                bothSpans &&
+                ((step == 1 && covers(s, prev.lastValue) && covers(prev, s.firstValue)) ||
+                 (step == 0 && (covers(s, prev.lastValue) || covers(prev, s.firstValue))));
             if (!hidden) {
                 lines.append(
                     QLineF(point(prev.lastKey, prev.lastValue), point(s.firstKey, s.firstValue)));
