@@ -142,8 +142,7 @@ class WaveformPlottable::ReplotBatch : public QObject {
         };
         std::vector<Drawn> drawn;
         for (Entry& entry : entries_) {
-            QPen pen = entry.line->drawPen(false);
-            if (!spansAsRects(pen, painter, entry.key.snap)) continue;
+            if (!spansAsRects(entry.line->drawPen(false), painter, entry.key.snap)) continue;
             const QCPLayer* layer = entry.line->layer();
             if (!layer) continue;
             const QList<QCPLayerable*> children = layer->children();
@@ -163,9 +162,10 @@ class WaveformPlottable::ReplotBatch : public QObject {
             std::size_t last = first + 1;
             while (last < drawn.size() && sameStack(drawn[first], drawn[last])) ++last;
             const QCPAxis* keyAxis = drawn[first].entry->key.keyAxis;
-            // Spans reach at most two pixels past the axis rect, which clips them.
+            // The axis rect clips the lines: columns outside it need no cover.
             const QRect area = keyAxis->axisRect()->rect();
-            // Keeping the cover costs more than it saves unless the spans fill the area over.
+            // Keeping the cover costs more than it saves unless the spans hold more pixels than
+            // the area has.
             double rows = 0;
             for (std::size_t i = first; i < last; ++i) {
                 for (const Shape& s : drawn[i].entry->shapes) {
