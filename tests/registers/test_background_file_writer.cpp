@@ -1,6 +1,5 @@
 // The writer thread must put every piece in the file in the order handed over, report a failed
 // write to the maker of the pieces, and never hang, whether finished, failed or abandoned.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "base/background_file_writer.h"
+#include "tests/display/temp_dir.h"
 
 namespace quor {
 namespace {
@@ -19,24 +19,14 @@ namespace fs = std::filesystem;
 
 class BackgroundWriter : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quor_background_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        target = folder / "VuveZaruzChanel.txt";
-        std::ofstream(target, std::ios::binary) << "old content";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void SetUp() override { std::ofstream(target, std::ios::binary) << "old content"; }
     std::string contents() const {
         std::ifstream in(target, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::size_t entryCount() const {
         return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+            std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
     }
     // Piece n: a few to a few thousand bytes that say which piece they are.
     static std::string piece(int n) {
@@ -45,8 +35,8 @@ class BackgroundWriter : public ::testing::Test {
                std::to_string(n) + "\r\n";
     }
 
-    fs::path folder;
-    fs::path target;
+    TempDir dir;
+    fs::path target = dir.path() / "VuveZaruzChanel.txt";
 };
 
 TEST_F(BackgroundWriter, WritesEveryPieceInOrder) {
