@@ -7,7 +7,8 @@
 // 16 lines with 2 px pens. The plain graph is measured at full length too, not extrapolated.
 //
 // Then a day: 86.4 M reports fed in bulk to the store (series and log), with the process's
-// resident memory, the full view and a 10 s view at the end (and one in the middle, on disk).
+// resident memory, the full view, a 10 s view at the end, and views from 1 s to 6 h in the
+// middle (on disk); the slowest of the zoomed views is redraw_ms_24h_zoom_worst.
 // Files: the save and the import of the 1 h log, each beside `cp` and `wc -l` of the same file,
 // run in the same process a moment apart. Key figures are also printed as key=value lines.
 #include <malloc.h>
