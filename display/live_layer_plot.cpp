@@ -29,11 +29,7 @@ bool LiveLayerPlot::canPaintDirectly() const {
 }
 
 void LiveLayerPlot::showTopLayer() {
-    if (canPaintDirectly()) {
-        update();
-    } else if (!mLayers.isEmpty()) {
-        mLayers.last()->replot();
-    }
+    showTopLayer(rect());
 }
 
 void LiveLayerPlot::showTopLayer(const QRegion& region) {

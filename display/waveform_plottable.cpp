@@ -308,13 +308,18 @@ QPen WaveformPlottable::drawPen(bool vectorized) const {
     return pen;
 }
 
+// Whole-pixel strokes of a solid, square-capped pen drawn without scaling: their pixels are known
+// exactly, which the shortcuts below rely on.
+bool WaveformPlottable::plainStrokes(const QPen& pen, const QPainter* painter, bool snap) {
+    return snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
+           pen.brush().style() == Qt::SolidPattern &&
+           painter->transform().type() <= QTransform::TxTranslate;
+}
+
 // A 2 px stroke with square caps of a whole-pixel vertical segment, drawn without scaling, fills
 // exactly the pixels of a 2 px wide rectangle, and filling is far cheaper than stroking.
 bool WaveformPlottable::spansAsRects(const QPen& pen, const QPainter* painter, bool snap) {
-    return snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
-           pen.brush().style() == Qt::SolidPattern &&
-           painter->transform().type() <= QTransform::TxTranslate && !pen.isCosmetic() &&
-           pen.widthF() == 2;
+    return plainStrokes(pen, painter, snap) && !pen.isCosmetic() && pen.widthF() == 2;
 }
 
 namespace {
@@ -513,10 +518,7 @@ void WaveformPlottable::drawShapes(QCPPainter* painter, const std::vector<Shape>
     // two ends has all its pixels drawn already.
     const QPen& pen = painter->pen();
     const bool asRects = spansAsRects(pen, painter, snap);
-    const bool plainPen = snap && pen.capStyle() == Qt::SquareCap && pen.style() == Qt::SolidLine &&
-                          pen.brush().style() == Qt::SolidPattern &&
-                          painter->transform().type() <= QTransform::TxTranslate;
-    const bool skipHiddenLinks = asRects || (plainPen && pen.widthF() == 0);
+    const bool skipHiddenLinks = asRects || (plainStrokes(pen, painter, snap) && pen.widthF() == 0);
     auto covers = [](const Shape& s, double v) { return s.spanLow <= v && v <= s.spanHigh; };
 
     QVector<QLineF> lines;

@@ -94,6 +94,8 @@ class WaveformPlottable : public QCPAbstractPlottable {
     std::vector<Shape> makeShapes(const std::vector<Group>& groups, bool snap) const;
     // The pen a draw strokes with.
     QPen drawPen(bool vectorized) const;
+    // Whether `pen` on `painter` draws whole-pixel strokes whose pixels are known exactly.
+    static bool plainStrokes(const QPen& pen, const QPainter* painter, bool snap);
     // Whether `pen` on `painter` strokes the column spans as filled 2 px rectangles.
     static bool spansAsRects(const QPen& pen, const QPainter* painter, bool snap);
     // The column spans of `shapes` as rectangles, less the rows `cover` holds; when `opaque`,
