@@ -1,11 +1,11 @@
 #include "kit/link/kit_link.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
 
 #include "kit/core/frames.h"
+#include "kit/link/gui_wakeup.h"
 #include "kit/link/reader.h"
 
 namespace quor {
@@ -34,7 +34,7 @@ KitLink::KitLink(SessionState& state, Platform& platform)
     : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {
     drainTimer_.setSingleShot(true);
     drainTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&drainTimer_, &QTimer::timeout, &posts_, [this] { drainReports(); });
+    QObject::connect(&drainTimer_, &QTimer::timeout, &timerContext_, [this] { drainReports(); });
 }
 
 KitLink::~KitLink() {
@@ -158,17 +158,15 @@ void KitLink::connect() {
             queue->setHolding(!decodingEnabled_);
             std::weak_ptr<ReportQueue> weakQueue = queue;
             THidthread::Callbacks callbacks;
-            // A late post of a replaced reader drains the current queue, which does no harm.
-            callbacks.reportsWaiting = [this] {
-                QMetaObject::invokeMethod(&posts_, &ReaderPosts::reportsWaiting,
-                                          Qt::QueuedConnection);
-            };
-            callbacks.kitGone = [this, weakQueue] {
+            // A late wake-up of a replaced reader drains the current queue, which does no harm.
+            GuiWakeup* wakeup = &this->wakeup();
+            callbacks.reportsWaiting = [wakeup] { wakeup->wake(); };
+            callbacks.kitGone = [this, weakQueue, wakeup] {
                 {
                     std::lock_guard lock(goneMutex_);
                     goneQueues_.push_back(weakQueue);
                 }
-                QMetaObject::invokeMethod(&posts_, &ReaderPosts::kitGone, Qt::QueuedConnection);
+                wakeup->wake();
             };
             queue_ = queue;
             reader_ = std::make_unique<THidthread>(state_.readHandle, state_.inputReportLength,
@@ -193,6 +191,21 @@ void KitLink::startListening() {
     listening_ = true;
     state_.deviceNotifyHandle =
         platform_.deviceChanges->start([this](int event) { onDeviceChange(event); });
+}
+
+GuiWakeup& KitLink::wakeup() {
+    if (!wakeup_) wakeup_ = std::make_unique<GuiWakeup>([this] { readerWokeUs(); });
+    return *wakeup_;
+}
+
+void KitLink::takeReaderWakeups() {
+    if (wakeup_) wakeup_->takePending();
+}
+
+// One wake-up may stand for several reports and a kit gone: reports first, as they came first.
+void KitLink::readerWokeUs() {
+    reportsArrived();
+    takeGoneNotices();
 }
 
 void KitLink::takeGoneNotices() {

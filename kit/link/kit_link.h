@@ -16,6 +16,7 @@
 
 namespace quor {
 
+class GuiWakeup;
 class ReportQueue;
 class THidthread;
 
@@ -71,6 +72,8 @@ class KitLink {
     void drainReports();
     // Stops the reader and closes the handles, without telling anyone (exit).
     void shutdown();
+    // Runs at once what the reader's wake-ups would run from the event loop (tests settle on it).
+    void takeReaderWakeups();
     // Reports handed over by the reader and not yet decoded.
     std::size_t pendingReports() const;
     bool readerRunning() const { return reader_ != nullptr; }
@@ -112,20 +115,15 @@ class KitLink {
     // set their flags and are acted on once it has finished.
     bool connecting_ = false;
     bool listening_ = false;
-    // The reader's posts land on the GUI thread through this object. A posted call carries no
-    // data of ours: Qt's event queue is synchronised by futexes that ThreadSanitizer cannot
-    // see, so what a post means travels under goneMutex_ instead.
-    class ReaderPosts : public QObject {
-      public:
-        explicit ReaderPosts(KitLink& link) : link_(link) {}
-        void reportsWaiting() { link_.reportsArrived(); }
-        void kitGone() { link_.takeGoneNotices(); }
-
-      private:
-        KitLink& link_;
-    };
+    // The reader wakes the GUI thread through an eventfd, never through Qt's event queue from its
+    // own thread; what a wake-up means (reports queued, a kit gone) is in the queue and in
+    // goneQueues_, each under its own mutex. Made lazily by the first connection, on the GUI
+    // thread.
+    void readerWokeUs();
     void takeGoneNotices();
-    ReaderPosts posts_{*this};
+    GuiWakeup& wakeup();
+    std::unique_ptr<GuiWakeup> wakeup_;
+    QObject timerContext_;
     std::mutex goneMutex_;
     std::vector<std::weak_ptr<ReportQueue>> goneQueues_;  // readers that found the kit gone
     std::uint64_t takenByStoppedReaders_ = 0;

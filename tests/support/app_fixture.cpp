@@ -84,7 +84,8 @@ bool AppFixture::linkIdle() {
     // one in the queue each keep the link busy.
     if (kit.reportsWaiting() != 0 || link().readerHoldsReport()) return false;
     if (kit.reportsTaken() != link().reportsTakenByReaders()) return false;
-    // The hand-overs the reader posted run now; decoding may send frames that the kit answers.
+    // The hand-overs the reader signalled run now; decoding may send frames that the kit answers.
+    link().takeReaderWakeups();
     QCoreApplication::sendPostedEvents();
     // Value texts of a run of reports are written with the key chart's next frame.
     return link().pendingReports() == 0 && kit.reportsWaiting() == 0 &&
