@@ -15,13 +15,13 @@
 namespace quor {
 namespace {
 
-struct Run {
+struct CommandRun {
     int code = -1;
     QString err;
 };
 
-Run exportCsvTo(const char* outputDevice, const std::string& in) {
-    Run run;
+CommandRun exportCsvTo(const char* outputDevice, const std::string& in) {
+    CommandRun run;
     std::FILE* stream = std::fopen(outputDevice, "w");
     if (stream == nullptr) return run;
     {
@@ -47,13 +47,13 @@ TEST(ExportCsvCommand, StandardOutputThatTakesNothingFailsWithOneLine) {
         for (int i = 0; i < lines; ++i) file << dataLine << "\r\n";
         file.close();
 
-        const Run full = exportCsvTo("/dev/full", in);
+        const CommandRun full = exportCsvTo("/dev/full", in);
         EXPECT_EQ(full.code, exitFailure);
         EXPECT_TRUE(full.err.contains(QStringLiteral("standard output"))) << full.err.toStdString();
         EXPECT_EQ(full.err.count(QLatin1Char('\n')), 1) << full.err.toStdString();
 
         const std::string csv = (dir.path() / "out.csv").string();
-        const Run written = exportCsvTo(csv.c_str(), in);
+        const CommandRun written = exportCsvTo(csv.c_str(), in);
         EXPECT_EQ(written.code, exitOk) << written.err.toStdString();
         EXPECT_EQ(written.err, QString());
         std::ifstream back(csv, std::ios::binary);
