@@ -14,35 +14,40 @@ namespace {
 
 // A std::ostream's bytes into a QTextStream, so that the plain C++ commands write to the same
 // streams as the rest of the command line (and to strings in tests) without holding the output.
+// A failed write (a full disk, a closed pipe) shows in the QTextStream's status only, so it is
+// passed on as a failure of the std::ostream, which the commands check.
 class TextStreamBuffer : public std::streambuf {
-public:
+  public:
     explicit TextStreamBuffer(QTextStream& target) : target_(target) {}
     ~TextStreamBuffer() override { flushPending(); }
 
-protected:
+  protected:
     int_type overflow(int_type c) override {
         if (c != traits_type::eof()) {
             pending_.push_back(static_cast<char>(c));
-            if (pending_.size() >= flushAt) flushPending();
+            if (pending_.size() >= flushAt && !flushPending()) return traits_type::eof();
         }
         return traits_type::not_eof(c);
     }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         pending_.append(s, static_cast<std::size_t>(n));
-        if (pending_.size() >= flushAt) flushPending();
+        if (pending_.size() >= flushAt && !flushPending()) return 0;
         return n;
     }
     int sync() override {
-        flushPending();
-        return 0;
+        if (!flushPending()) return -1;
+        target_.flush();
+        return target_.status() == QTextStream::Ok ? 0 : -1;
     }
 
-private:
+  private:
     static constexpr std::size_t flushAt = 64 * 1024;
-    void flushPending() {
-        if (pending_.empty()) return;
-        target_ << QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
-        pending_.clear();
+    bool flushPending() {
+        if (!pending_.empty()) {
+            target_ << QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
+            pending_.clear();
+        }
+        return target_.status() == QTextStream::Ok;
     }
     QTextStream& target_;
     std::string pending_;

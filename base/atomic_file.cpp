@@ -1,9 +1,11 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -14,6 +16,8 @@ namespace {
 
 // Written bytes are handed to the disk in pieces of this size.
 constexpr off_t diskHandOverBytes = 8 * 1024 * 1024;
+// A write in place copies the gathered content into the target in pieces of this size.
+constexpr std::size_t copyPieceBytes = 1024 * 1024;
 
 std::string systemError(const std::string& what, int errorNumber) {
     return what + ": " + std::generic_category().message(errorNumber);
@@ -25,6 +29,18 @@ std::filesystem::path resolveTarget(const std::filesystem::path& path) {
     if (!std::filesystem::is_symlink(path, ec)) return path;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : resolved;
+}
+
+FileSystemCalls withRealCallsWhereEmpty(const FileSystemCalls& given) {
+    const FileSystemCalls& real = FileSystemCalls::system();
+    FileSystemCalls calls = given;
+    if (!calls.open) calls.open = real.open;
+    if (!calls.write) calls.write = real.write;
+    if (!calls.fsync) calls.fsync = real.fsync;
+    if (!calls.reserve) calls.reserve = real.reserve;
+    if (!calls.rename) calls.rename = real.rename;
+    if (!calls.unlink) calls.unlink = real.unlink;
+    return calls;
 }
 
 // Opens a fresh temporary file next to the target; O_EXCL with a per-process counter keeps two
@@ -46,9 +62,47 @@ int createTemporary(const FileSystemCalls& calls, const std::filesystem::path& t
     return -1;
 }
 
+// A file without a name in the system's temporary folder, gone once closed, to gather the content
+// of a write in place until it can all be put in at once.
+int createUnnamedFile(const FileSystemCalls& calls) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        errno = ec.value();
+        return -1;
+    }
+    int fd = calls.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+    // File systems without unnamed files: a named one, removed at once.
+    std::string pattern = (folder / "quor-in-place-XXXXXX").string();
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0 && ::unlink(pattern.c_str()) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        return -1;
+    }
+    return fd;
+}
+
 // Folders that refuse a new file, while the file in them may still be writable.
 bool folderRefusesNewFiles(int errorNumber) {
     return errorNumber == EACCES || errorNumber == EPERM;
+}
+
+// Writes all of `bytes`, retrying short writes; false with errno set on failure.
+bool writeAll(const FileSystemCalls& calls, int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = calls.write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -58,22 +112,44 @@ const FileSystemCalls& FileSystemCalls::system() {
         [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         [](int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); },
         [](int fd) { return ::fsync(fd); },
+        [](int fd, off_t offset, off_t length) { return ::posix_fallocate(fd, offset, length); },
+        [](const char* from, const char* to) { return ::rename(from, to); },
+        [](const char* path) { return ::unlink(path); },
     };
     return calls;
 }
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, const FileSystemCalls& calls)
-    : target_(resolveTarget(target)), calls_(calls) {}
+    : target_(resolveTarget(target)), calls_(withRealCallsWhereEmpty(calls)) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     abandon();
 }
 
-void AtomicFileWriter::abandon() {
+std::string AtomicFileWriter::abandon() {
+    std::string leftBehind;
+    if (!temporary_.empty()) {
+        if (calls_.unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+            // The folder was closed after the temporary file was made: at least give its room
+            // back, which needs only the file itself.
+            const bool emptied = fd_ >= 0 && ::ftruncate(fd_, 0) == 0;
+            leftBehind = " (the temporary file \"" + temporary_.string() + "\" is left behind";
+            leftBehind += emptied ? ", empty)" : ")";
+        }
+        temporary_.clear();
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (targetFd_ >= 0) ::close(targetFd_);
+    targetFd_ = -1;
+    return leftBehind;
+}
+
+bool AtomicFileWriter::fail(const std::string& what, int errorNumber, std::string& error) {
+    failed_ = true;
+    const std::string leftBehind = abandon();
+    error = systemError(what, errorNumber) + leftBehind;
+    return false;
 }
 
 bool AtomicFileWriter::open(std::string& error) {
@@ -102,21 +178,29 @@ bool AtomicFileWriter::open(std::string& error) {
             error = systemError("cannot create a temporary file in the target folder", folderError);
             return false;
         }
-        // The folder is closed to new files but the file itself may be written: write it in
-        // place. Truncation waits until the end, so a failure leaves no shorter file.
-        fd_ = calls_.open(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
-        if (fd_ < 0) {
-            error = systemError("cannot write the file", errno);
-            return false;
-        }
-        inPlace_ = true;
-        return true;
+        return openInPlace(error);
     }
     if (hasKeepMode_ && ::fchmod(fd_, keepMode_) != 0) {
-        error = systemError("cannot copy the file's permissions", errno);
-        abandon();
-        return false;
+        return fail("cannot copy the file's permissions", errno, error);
     }
+    return true;
+}
+
+// The folder is closed to new files but the file itself may be written.
+bool AtomicFileWriter::openInPlace(std::string& error) {
+    // Read access too where the file allows it: reserving room on a file system without
+    // fallocate reads each block before filling it.
+    targetFd_ = calls_.open(target_.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (targetFd_ < 0 && errno == EACCES) {
+        targetFd_ = calls_.open(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    }
+    if (targetFd_ < 0) return fail("cannot write the file", errno, error);
+    fd_ = createUnnamedFile(calls_);
+    if (fd_ < 0) {
+        return fail("cannot write the file in place: no temporary file to gather it in", errno,
+                    error);
+    }
+    inPlace_ = true;
     return true;
 }
 
@@ -125,22 +209,12 @@ bool AtomicFileWriter::write(std::string_view bytes, std::string& error) {
         error = "cannot write the file";
         return false;
     }
-    while (!bytes.empty()) {
-        const ssize_t n = calls_.write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            const int reason = n == 0 ? EIO : errno;
-            error =
-                systemError(inPlace_ ? "cannot write the file (written in place, now incomplete)"
-                                     : "cannot write the file",
-                            reason);
-            abandon();
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        written_ += n;
+    if (!writeAll(calls_, fd_, bytes.data(), bytes.size())) {
+        return fail(inPlace_ ? "cannot gather the file in the temporary folder for a write in place"
+                             : "cannot write the file",
+                    errno, error);
     }
+    written_ += static_cast<off_t>(bytes.size());
     // A large file starts on its way to the disk while the rest is still being made, so the
     // flush at the end waits only for the last piece. Only a hint: commit() checks the flush.
     if (written_ - handedToDisk_ >= diskHandOverBytes) {
@@ -155,23 +229,62 @@ bool AtomicFileWriter::commit(std::string& error) {
         if (error.empty()) error = "cannot write the file";
         return false;
     }
-    auto fail = [&](const char* what) {
-        const int reason = errno;
-        failed_ = true;
-        abandon();
-        error = systemError(what, reason);
-        return false;
-    };
-    if (inPlace_ && ::ftruncate(fd_, written_) != 0) return fail("cannot shorten the file");
-    if (calls_.fsync(fd_) != 0) return fail("cannot flush the file to disk");
-    const int fd = fd_;
+    if (inPlace_) return commitInPlace(error);
+    if (calls_.fsync(fd_) != 0) return fail("cannot flush the file to disk", errno, error);
+    if (calls_.rename(temporary_.c_str(), target_.c_str()) != 0) {
+        return fail("cannot replace the file", errno, error);
+    }
+    temporary_.clear();
+    // Closed only now: while a file is open for writing, its file system cannot be remounted
+    // read-only, which would strand the temporary file. Its bytes are on disk already, so the
+    // close cannot lose any.
+    ::close(fd_);
     fd_ = -1;
-    if (::close(fd) != 0) return fail("cannot close the file");
-    if (!inPlace_) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            return fail("cannot replace the file");
+    return true;
+}
+
+bool AtomicFileWriter::commitInPlace(std::string& error) {
+    struct stat before {};
+    if (::fstat(targetFd_, &before) != 0) return fail("cannot write the file", errno, error);
+    if (written_ > 0) {
+        if (const int reason = calls_.reserve(targetFd_, 0, written_); reason != 0) {
+            // Nothing of the old content is touched yet; only a reservation that failed half way
+            // may have lengthened the file.
+            struct stat after {};
+            const bool lengthKept =
+                ::fstat(targetFd_, &after) == 0 &&
+                (after.st_size == before.st_size || ::ftruncate(targetFd_, before.st_size) == 0);
+            return fail(lengthKept ? "cannot write the file in place"
+                                   : "cannot write the file in place (now longer)",
+                        reason, error);
         }
-        temporary_.clear();
+    }
+    if (!copyStagedIntoTarget(error)) return false;
+    if (::ftruncate(targetFd_, written_) != 0) {
+        return fail("cannot shorten the file (written in place, now incomplete)", errno, error);
+    }
+    if (calls_.fsync(targetFd_) != 0) {
+        return fail("cannot flush the file to disk (written in place)", errno, error);
+    }
+    abandon();
+    return true;
+}
+
+bool AtomicFileWriter::copyStagedIntoTarget(std::string& error) {
+    std::string piece(static_cast<std::size_t>(std::min<off_t>(written_, copyPieceBytes)), '\0');
+    for (off_t offset = 0; offset < written_;) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<off_t>(written_ - offset, copyPieceBytes));
+        const ssize_t got = ::pread(fd_, piece.data(), count, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || !writeAll(calls_, targetFd_, piece.data(), static_cast<std::size_t>(got))) {
+            const int reason = got == 0 ? EIO : errno;
+            const bool touched = ::lseek(targetFd_, 0, SEEK_CUR) != 0;
+            return fail(touched ? "cannot write the file (written in place, now incomplete)"
+                                : "cannot write the file",
+                        reason, error);
+        }
+        offset += got;
     }
     return true;
 }

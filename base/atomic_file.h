@@ -1,15 +1,25 @@
 #pragma once
 // The one way every file the program writes reaches the disk (project files, program files,
-// waveform data files): never a half-written file, never a silently replaced read-only file.
+// waveform data files, CSV exports): never a half-written file, never a silently replaced
+// read-only file.
 //
 // The new content goes to a temporary file beside the target, is flushed to disk and renamed
 // over the target (a symbolic link is followed, so the file it points to is replaced; an existing
-// target keeps its permission bits). When the folder does not let a temporary file be made but
-// the existing target itself may be written, the content is written into the target in place
-// instead; then success is reported only once every byte is written and flushed. An existing
-// target that is read-only is refused, as an editor would. On failure the temporary file is
-// removed, `error` receives the reason (the system's error text) and the target is left as it
-// was, except after a failed in-place write, which the reason says.
+// target keeps its permission bits). An existing target that is read-only is refused, as an
+// editor would.
+//
+// When the folder does not let a temporary file be made but the existing target itself may be
+// written, the target is rewritten in place. The content is then gathered in an unnamed file in
+// the system's temporary folder first, and the old bytes are touched only in commit(), once room
+// for the whole new content is reserved in the target: a full disk, a failed write or an
+// abandoned writer leave the target as it was. The target is then cut to the new length, and
+// success is reported only once every byte is flushed. Only a device error during that last copy
+// can leave the target damaged, and the reason then says so.
+//
+// On failure `error` receives the reason (the system's error text) and the temporary file is
+// removed. It stays open until it has been renamed, so the file system cannot be remounted
+// read-only before; should the folder's permissions be taken away in the meantime so that it
+// cannot be removed, it is emptied and the reason names it.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -20,11 +30,16 @@
 namespace quor {
 
 // The system calls the writer makes. Tests replace some of them to inject faults that cannot be
-// produced otherwise (a full disk, or a folder that refuses even root).
+// produced otherwise (a full disk, or a folder that refuses even root). A call left empty is the
+// real one.
 struct FileSystemCalls {
     std::function<int(const char* path, int flags, mode_t mode)> open;
     std::function<ssize_t(int fd, const void* bytes, std::size_t count)> write;
     std::function<int(int fd)> fsync;
+    // As posix_fallocate: 0, or the error number.
+    std::function<int(int fd, off_t offset, off_t length)> reserve;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* path)> unlink;
     // The real system calls.
     static const FileSystemCalls& system();
 };
@@ -47,12 +62,19 @@ class AtomicFileWriter {
     bool inPlace() const { return inPlace_; }
 
   private:
-    void abandon();
+    bool openInPlace(std::string& error);
+    bool commitInPlace(std::string& error);
+    bool copyStagedIntoTarget(std::string& error);
+    // Closes what is open and removes the temporary file; returns what could not be removed, as
+    // words to add to a reason ("" when nothing is left).
+    std::string abandon();
+    bool fail(const std::string& what, int errorNumber, std::string& error);
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    const FileSystemCalls& calls_;
-    int fd_ = -1;
+    FileSystemCalls calls_;
+    int fd_ = -1;        // the temporary file; in place, the unnamed file that gathers the content
+    int targetFd_ = -1;  // in place: the target
     bool inPlace_ = false;
     bool failed_ = false;
     off_t written_ = 0;

@@ -1,14 +1,11 @@
 #include "display/core/waveform_csv.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
+#include "base/atomic_file.h"
 #include "display/core/waveform_file.h"
 
 namespace quor {
@@ -17,6 +14,14 @@ namespace {
 
 // Rows are gathered into a buffer of about this size before they go to the stream.
 constexpr std::size_t flushBytes = 256 * 1024;
+
+// One file under two names: a link, another spelling of the path, or a hard link.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 void appendNumber(std::string& out, std::uint64_t v) {
     char digits[24];
@@ -28,41 +33,40 @@ void appendNumber(std::string& out, std::uint64_t v) {
 
 int runExportCsv(const std::string& inPath, const std::string& outPath, std::ostream& out,
                  std::ostream& err) {
-    WaveformValues lastValue{};
-    WaveformFileReader reader(lastValue);
-    if (std::string error = reader.open(inPath); !error.empty()) {
-        err << "export-csv: " << error << '\n';
-        return 1;
-    }
-
-    const bool toStdout = outPath == "-";
-    const std::filesystem::path target(outPath);
-    std::filesystem::path part = target;
-    part += ".~" + std::to_string(::getpid()) + ".part";
-    std::ofstream file;
-    if (!toStdout) {
-        file.open(part, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            err << "export-csv: cannot create \"" << outPath << "\": " << std::strerror(errno)
-                << '\n';
-            return 1;
-        }
-    }
-    std::ostream& sink = toStdout ? out : file;
     auto fail = [&](const std::string& message) {
         err << "export-csv: " << message << '\n';
-        if (!toStdout) {
-            file.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-        }
         return 1;
+    };
+    WaveformValues lastValue{};
+    WaveformFileReader reader(lastValue);
+    if (std::string error = reader.open(inPath); !error.empty()) return fail(error);
+
+    const bool toStdout = outPath == "-";
+    const std::string quotedOut = "\"" + outPath + "\"";
+    std::optional<AtomicFileWriter> file;
+    if (!toStdout) {
+        // Replacing the input would lose the recording before a single row of it is read.
+        if (sameFile(inPath, outPath)) return fail(quotedOut + " is the input file");
+        file.emplace(outPath);
+        std::string reason;
+        if (!file->open(reason)) return fail(quotedOut + ": " + reason);
+    }
+
+    std::string writeError;
+    auto emit = [&](const std::string& bytes) {
+        if (!writeError.empty()) return;
+        if (file) {
+            std::string reason;
+            if (!file->write(bytes, reason)) writeError = quotedOut + ": " + reason;
+        } else if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+            writeError = "cannot write to standard output";
+        }
     };
 
     std::string rows = waveformCsvHeader;
     rows += '\n';
     std::uint64_t sample = 0;
-    const std::string error = reader.readAll([&](const WaveformValues& values) {
+    const auto onRow = [&](const WaveformValues& values) {
         appendNumber(rows, ++sample);
         for (std::uint16_t v : values) {
             rows += ',';
@@ -70,21 +74,21 @@ int runExportCsv(const std::string& inPath, const std::string& outPath, std::ost
         }
         rows += '\n';
         if (rows.size() >= flushBytes) {
-            sink.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+            emit(rows);
             rows.clear();
         }
-    });
-    sink.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-    sink.flush();
-    if (!error.empty()) return fail(error);
-    if (!sink) return fail("cannot write \"" + outPath + "\"");
-    if (!toStdout) {
-        file.close();
-        if (!file) return fail("cannot write \"" + outPath + "\"");
-        std::error_code ec;
-        std::filesystem::rename(part, target, ec);
-        if (ec) return fail("cannot replace \"" + outPath + "\": " + ec.message());
+    };
+    // A failed write ends the reading: the rest would go nowhere.
+    while (writeError.empty() && reader.step(onRow)) {
     }
+    if (!reader.error().empty()) return fail(reader.error());
+    emit(rows);
+    if (writeError.empty()) {
+        std::string reason;
+        if (file && !file->commit(reason)) writeError = quotedOut + ": " + reason;
+        if (!file && !out.flush()) writeError = "cannot write to standard output";
+    }
+    if (!writeError.empty()) return fail(writeError);
     if (reader.skippedLines() > 0) {
         err << "export-csv: skipped " << reader.skippedLines()
             << " line(s) outside the waveform data format\n";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "display/core/waveform_file.h"
 #include "tests/display/temp_dir.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace quor {
 namespace {
@@ -156,6 +158,89 @@ TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
                            (dir.path() / "no-dir" / "out.csv").string(), out, err),
               1);
     EXPECT_NE(err.str().find("cannot create"), std::string::npos) << err.str();
+}
+
+// Where a save would refuse its target, so does the export, for root as for the user nobody
+// (owner of the folder and of the read-only file): a read-only file, and the recording itself
+// under any name. The target stays as it was and one line says why.
+TEST(ExportCsv, RefusesToReplaceWhatASaveKeeps) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path in = dir.path() / "in.txt";
+    const std::string recording = dataLine({1}) + "\r\n";
+    writeFile(in, recording);
+    fs::create_directory(dir.path() / "a");
+    fs::create_symlink("in.txt", dir.path() / "link.txt");
+    fs::create_hard_link(in, dir.path() / "hard.txt");
+    const fs::path readOnly = dir.path() / "kept.csv";
+    writeFile(readOnly, "kept");
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<uid_t> users{::geteuid()};
+    if (::geteuid() == 0) {
+        users.push_back(test::nobodyId);
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), test::nobodyId, test::nobodyId), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), test::nobodyId, test::nobodyId), 0);
+    }
+    const auto entryCount = [&] {
+        return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    };
+    const auto before = entryCount();
+
+    struct Case {
+        const char* name;
+        fs::path out;
+        const char* says;
+        fs::path kept;
+        std::string keeps;
+    };
+    const std::vector<Case> cases{
+        {"the input", in, "is the input file", in, recording},
+        {"a link to the input", dir.path() / "link.txt", "is the input file", in, recording},
+        {"another spelling", dir.path() / "a" / ".." / "in.txt", "is the input file", in,
+         recording},
+        {"a hard link", dir.path() / "hard.txt", "is the input file", in, recording},
+        {"read-only", readOnly, "read-only", readOnly, "kept"},
+    };
+    for (const uid_t user : users) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (user == 0 ? " as root" : " as a user"));
+            const std::string result = test::runAs(user, [&] {
+                std::ostringstream out;
+                std::ostringstream err;
+                const int code = runExportCsv(in.string(), c.out.string(), out, err);
+                return std::to_string(code) + " " + out.str() + err.str();
+            });
+            EXPECT_EQ(result.rfind("1 export-csv: ", 0), 0u) << result;
+            EXPECT_NE(result.find(c.says), std::string::npos) << result;
+            EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 1) << result;
+            EXPECT_EQ(readFile(c.kept), c.keeps);
+            EXPECT_EQ(entryCount(), before);
+        }
+    }
+}
+
+// A disk that fills up during the export: exit 1, the reason, and the old output untouched.
+TEST(ExportCsv, FullDiskKeepsTheOldOutput) {
+    test::SmallTmpfs disk(64 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << disk.why();
+    TempDir dir;
+    std::string recording;
+    for (int i = 0; i < 2000; ++i) recording += dataLine({unsigned(i)}) + "\r\n";
+    writeFile(dir.path() / "in.txt", recording);
+    const auto target = disk.path() / "out.csv";
+    writeFile(target, "old");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(), target.string(), out, err), 1);
+    const std::string says = err.str();
+    EXPECT_NE(says.find("No space left on device"), std::string::npos) << says;
+    EXPECT_EQ(std::count(says.begin(), says.end(), '\n'), 1) << says;
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(WaveformFileReader, CountsLinesAndStopsWhenAsked) {

@@ -11,6 +11,7 @@
 
 #include "base/background_file_writer.h"
 #include "tests/display/temp_dir.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace quor {
 namespace {
@@ -113,6 +114,37 @@ TEST_F(BackgroundWriter, AbandonedWithoutFinishingLeavesTheOldFile) {
     }
     EXPECT_EQ(contents(), "old content");
     EXPECT_EQ(entryCount(), 1u);
+}
+
+// The waveform save's way in place: pieces handed to the writer thread for a file on a real full
+// disk whose folder takes no new file (immutable, which binds root too). The old file stays whole.
+TEST_F(BackgroundWriter, InPlaceOnAFullDiskKeepsTheOldFile) {
+    test::SmallTmpfs disk(64 * 1024);
+    if (!disk.ready()) GTEST_SKIP() << disk.why();
+    const fs::path file = disk.path() / "VuveZaruzChanel.txt";
+    std::ofstream(file, std::ios::binary) << "old content";
+    disk.fill();
+    if (!test::SmallTmpfs::setImmutable(disk.path(), true))
+        GTEST_SKIP() << "the tmpfs cannot make a folder immutable";
+    std::string error;
+    bool ok = true;
+    {
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.open(error)) << error;
+        ASSERT_TRUE(writer.inPlace());
+        BackgroundFileWriter background(writer);
+        for (int n = 0; n < 400 && ok; ++n) {
+            std::string buffer = piece(n);
+            ok = background.hand(buffer, error);
+        }
+        ok = ok && background.finish(error) && writer.commit(error);
+    }
+    test::SmallTmpfs::setImmutable(disk.path(), false);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "old content");
 }
 
 }  // namespace
