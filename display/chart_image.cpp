@@ -3,8 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include "ui/atomic_file_qt.h"
 
 namespace quor {
 namespace {
@@ -38,11 +39,8 @@ QByteArray svgBytes(QCustomPlot& chart) {
 QString writeChartImage(QCustomPlot& chart, const QString& path) {
     const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
     const QByteArray bytes = svg ? svgBytes(chart) : pngBytes(chart);
-    QSaveFile file(path);
     if (bytes.isEmpty()) return QStringLiteral("image could not be drawn");
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
-    return {};
+    return writeFileAtomically(path, bytes);
 }
 
 }  // namespace quor

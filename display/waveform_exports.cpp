@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "display/chart_image.h"
+#include "ui/atomic_file_qt.h"
 
 namespace quor {
 namespace {
@@ -43,8 +43,10 @@ QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& c
     rows.first = std::max<std::size_t>(rows.first, 1);
     rows.last = std::min(rows.last, channels.shownLength());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    AtomicFileWriter file(localPath(path));
+    std::string error;
+    const auto failed = [&] { return QString::fromLocal8Bit(error.c_str()); };
+    if (!file.open(error)) return failed();
     std::string text;
     appendCsvHeader(text, labels);
     std::vector<std::optional<std::uint16_t>> values(shown.size());
@@ -52,16 +54,11 @@ QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& c
         for (std::size_t i = 0; i < shown.size(); ++i) values[i] = channels.valueAt(shown[i], x);
         appendCsvRow(text, x, values);
         if (text.size() >= flushBytes) {
-            if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-                static_cast<qint64>(text.size()))
-                return file.errorString();
+            if (!file.write(text, error)) return failed();
             text.clear();
         }
     }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        return file.errorString();
+    if (!file.write(text, error) || !file.commit(error)) return failed();
     return {};
 }
 
@@ -89,7 +86,9 @@ bool WaveformExports::exportImage() {
 }
 
 void WaveformExports::reportError(const QString& path, const QString& error) {
-    platform_.boxes->show(BoxIcon::error, translated(QT_TRANSLATE_NOOP("WaveformExports", "无法写入文件:\n%1\n%2")).arg(path, error));
+    platform_.boxes->show(
+        BoxIcon::error,
+        translated(QT_TRANSLATE_NOOP("WaveformExports", "无法写入文件:\n%1\n%2")).arg(path, error));
 }
 
 }  // namespace quor

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "display/core/channel_series.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
+#include "ui/atomic_file_qt.h"
 
 namespace quor {
 namespace {
@@ -191,12 +191,11 @@ void WaveformStatsPanel::saveCsv() {
     refresh();
     if (saveFileName_.isEmpty()) saveFileName_ = QStringLiteral("statistics.csv");
     if (!platform_.dialogs->runSave(saveFileName_, QStringLiteral("*.csv||*.*"))) return;
-    QSaveFile file(saveFileName_);
-    const QByteArray bytes = csvText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString error = writeFileAtomically(saveFileName_, csvText().toUtf8());
+    if (!error.isEmpty()) {
         platform_.boxes->show(
             BoxIcon::error,
-            translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "无法写入文件:\n%1\n%2")).arg(saveFileName_, file.errorString()));
+            translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "无法写入文件:\n%1\n%2")).arg(saveFileName_, error));
     }
 }
 

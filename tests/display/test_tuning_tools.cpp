@@ -430,6 +430,14 @@ TEST_F(TuningTools, StatisticsPanelOverTheVisibleSpanAndMarkedSpansMatchAnalyze)
     fx.dialogs.answers.push_back({true, qpath(saved)});
     panel.findChild<QPushButton*>(QStringLiteral("SaveStatsButton"))->click();
     EXPECT_EQ(QString::fromStdString(fileText(saved)), csv);
+    // A read-only file is refused and kept, for root too.
+    std::filesystem::permissions(saved, std::filesystem::perms::owner_read);
+    fx.boxes.shown.clear();
+    fx.dialogs.answers.push_back({true, qpath(saved)});
+    panel.findChild<QPushButton*>(QStringLiteral("SaveStatsButton"))->click();
+    EXPECT_EQ(QString::fromStdString(fileText(saved)), csv);
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_TRUE(fx.boxes.shown[0].text.contains(qpath(saved)));
 
     auto* open = form3().findChild<QPushButton*>(QStringLiteral("StatsButton"));
     ASSERT_NE(open, nullptr);

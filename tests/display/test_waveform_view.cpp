@@ -456,6 +456,37 @@ TEST_F(WaveformViewTest, ChartImagesAreWrittenAsPngOrSvgAndFailuresAreReported) 
     EXPECT_EQ(fx().boxes.shown.size(), 2u);
 }
 
+TEST_F(WaveformViewTest, ExportsRefuseAReadOnlyFileAndLeaveItAsItWas) {
+    // Root may write a read-only file; an export must not, as no save does.
+    tick(0);
+    feed(100);
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<bool()> exportIt;
+    };
+    const std::vector<Case> cases = {
+        {"waveform.csv", [&] { return view().exports().exportCsv(std::nullopt); }},
+        {"chart.png", [&] { return view().exports().exportImage(); }},
+        {"chart.svg", [&] { return view().exports().exportImage(); }},
+    };
+    for (const Case& c : cases) {
+        const auto target = dir.path() / c.name;
+        {
+            std::ofstream(target) << "kept";
+        }
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        fx().boxes.shown.clear();
+        fx().dialogs.answers.push_back({true, qpath(target)});
+        EXPECT_FALSE(c.exportIt()) << c.name;
+        EXPECT_EQ(readFile(target), "kept") << c.name;
+        ASSERT_EQ(fx().boxes.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(fx().boxes.shown[0].text.contains(qpath(target))) << c.name;
+    }
+}
+
 TEST_F(WaveformViewTest, TheMainWindowsKeyChartIsSavedAsPng) {
     auto* button = fx().form1().keyChart().chart().findChild<QToolButton*>(
         QStringLiteral("KeyChartSaveImage"));
