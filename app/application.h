@@ -40,6 +40,7 @@ public:
     TForm2& form2() { return *form2_; }
     TForm3& form3() { return *form3_; }
     ReportDispatch& dispatch() { return *dispatch_; }
+    FileActions& fileActions() { return *fileActions_; }
     // Tuning tools; the windows own them.
     KeyValueRecorder& keyValueRecorder() { return *keyValueRecorder_; }
     TouchMarginsWindow& touchMargins() { return *touchMargins_; }

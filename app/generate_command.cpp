@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <exception>
@@ -12,7 +11,7 @@
 #include "app/headless_session.h"
 #include "mainwindow/tform1.h"
 #include "registers/core/import_check.h"
-#include "registers/core/import_parser.h"
+#include "registers/file_actions.h"
 #include "ui/find_child.h"
 
 namespace quor {
@@ -54,8 +53,9 @@ int parseRequest(const QStringList& arguments, GenerateRequest& request, Subcomm
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1")).arg(parser.positionalArguments().first()));
-    if (parser.isSet(model) == parser.isSet(project))
-        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --model 或 --project 中的一个")));
+    if (!parser.isSet(model) && !parser.isSet(project))
+        return fail(io, exitUsage,
+                    translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --model、--project 或两者")));
     if (!parser.isSet(output) || parser.value(output).isEmpty())
         return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --output 指定输出文件")));
     request.model = parser.value(model);
@@ -67,29 +67,14 @@ int parseRequest(const QStringList& arguments, GenerateRequest& request, Subcomm
     return exitOk;
 }
 
-// The same reading as the window's import, plus the checks a script needs: the file can be
-// read and holds a configuration whose values are all hex digits.
-QString projectProblem(const QString& path) {
-    if (QFileInfo(path).isDir()) return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：这是一个文件夹")).arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：%2")).arg(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取项目文件 %1：%2")).arg(path, file.errorString());
-    std::vector<std::string> lines;
-    for (const std::string& line : registers::splitLines(
-             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        const QByteArray latin1 = QString::fromUtf8(line).toLatin1();
-        lines.emplace_back(latin1.constData(), static_cast<std::size_t>(latin1.size()));
-    }
-    const auto problem = registers::findImportProblem(lines);
-    if (!problem) return QString();
-    if (problem->kind == registers::ImportProblem::Kind::noConfiguration)
+// What the import's check found in a file the window loaded without a word.
+QString projectProblemText(const QString& path, const registers::ImportProblem& problem) {
+    if (problem.kind == registers::ImportProblem::Kind::noConfiguration)
         return translated(QT_TRANSLATE_NOOP("CommandLine", "项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行")).arg(path);
-    return translated(QT_TRANSLATE_NOOP("CommandLine", "项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数"))
+    return translated(QT_TRANSLATE_NOOP("CommandLine",
+                                        "项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数"))
         .arg(path)
-        .arg(problem->lineNumber);
+        .arg(problem.lineNumber);
 }
 
 int generateHeadless(const GenerateRequest& request, SubcommandStreams& io);
@@ -99,10 +84,6 @@ int generateHeadless(const GenerateRequest& request, SubcommandStreams& io);
 int runGenerateCommand(const QStringList& arguments, SubcommandStreams& io) {
     GenerateRequest request;
     if (const int code = parseRequest(arguments, request, io); code != exitOk) return code;
-    if (!request.project.isEmpty()) {
-        if (const QString problem = projectProblem(request.project); !problem.isEmpty())
-            return fail(io, exitFailure, problem);
-    }
     HeadlessGuiApplication gui;
     try {
         return generateHeadless(request, io);
@@ -116,6 +97,7 @@ namespace {
 int generateHeadless(const GenerateRequest& request, SubcommandStreams& io) {
     HeadlessSession session;
     TForm1& mainWindow = session.app().form1();
+    // As a user would: the model first, then the file imported into it.
     if (!request.model.isEmpty()) {
         // The user's choice in the model selector, which runs the model switch.
         QComboBox* selector = requireChild<QComboBox>(mainWindow, QStringLiteral("ComboBox1"));
@@ -123,9 +105,14 @@ int generateHeadless(const GenerateRequest& request, SubcommandStreams& io) {
         if (row < 0) return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(request.model));
         selector->setCurrentIndex(row);
         Q_EMIT selector->activated(row);
-    } else {
+    }
+    if (!request.project.isEmpty()) {
         session.answerOpen(QFileInfo(request.project).absoluteFilePath());
         requireChild<QPushButton>(mainWindow, QStringLiteral("Button4"))->click();
+        if (const QStringList errors = session.takeErrors(); !errors.isEmpty())
+            return fail(io, exitFailure, errors.first());
+        if (const auto& problem = session.app().fileActions().lastImportProblem())
+            return fail(io, exitFailure, projectProblemText(request.project, *problem));
     }
     if (const QStringList errors = session.takeErrors(); !errors.isEmpty())
         return fail(io, exitFailure, errors.first());

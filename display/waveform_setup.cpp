@@ -7,12 +7,17 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "base/regular_file_reader.h"
 
 namespace quor {
 namespace {
 
-constexpr qint64 maxSidecarBytes = 1024 * 1024;
+constexpr std::size_t maxSidecarBytes = 1024 * 1024;
 constexpr const char* formatName = "quor-waveform-setup";
 constexpr int formatVersion = 1;
 constexpr int thresholdCount = 16;
@@ -99,7 +104,8 @@ QByteArray sidecarJson(const WaveformSetUp& s) {
 }
 
 std::variant<WaveformSetUp, SidecarError> parseSidecar(const QByteArray& bytes) {
-    if (bytes.size() > maxSidecarBytes) return SidecarError{SidecarProblem::tooLarge, {}};
+    if (static_cast<std::size_t>(bytes.size()) > maxSidecarBytes)
+        return SidecarError{SidecarProblem::tooLarge, {}};
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
@@ -159,15 +165,15 @@ std::variant<WaveformSetUp, SidecarError> parseSidecar(const QByteArray& bytes) 
 }
 
 std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return SidecarError{SidecarProblem::missing, {}};
-    if (!file.open(QIODevice::ReadOnly))
-        return SidecarError{SidecarProblem::unreadable, file.errorString()};
-    if (file.size() > maxSidecarBytes) return SidecarError{SidecarProblem::tooLarge, {}};
-    const QByteArray bytes = file.read(maxSidecarBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return SidecarError{SidecarProblem::unreadable, file.errorString()};
-    return parseSidecar(bytes);
+    std::string bytes;
+    const ReadError error = readSmallFile(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), maxSidecarBytes, bytes);
+    if (error.failure == ReadFailure::openFailed && error.errorNumber == ENOENT)
+        return SidecarError{SidecarProblem::missing, {}};
+    if (error.failure == ReadFailure::tooLarge) return SidecarError{SidecarProblem::tooLarge, {}};
+    if (!error.ok())
+        return SidecarError{SidecarProblem::unreadable, QString::fromLocal8Bit(error.reason())};
+    return parseSidecar(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 QString writeSidecar(const QString& path, const WaveformSetUp& setUp) {

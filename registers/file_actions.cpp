@@ -11,12 +11,13 @@
 #include <QSignalBlocker>
 #include <filesystem>
 
+#include "base/atomic_file.h"
 #include "display/core/waveform_log.h"
 #include "display/key_chart.h"
 #include "kit/core/frames.h"
 #include "kit/core/text_forms.h"
-#include "base/atomic_file.h"
 #include "registers/core/compilable_program_file.h"
+#include "registers/core/import_check.h"
 #include "registers/core/import_file.h"
 #include "registers/core/program_file.h"
 #include "registers/core/project_file.h"
@@ -27,9 +28,12 @@ namespace quor {
 namespace {
 
 // Positions in a line count characters, so each character becomes one 8-bit code first.
+QByteArray latin1Line(std::string_view line) {
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toLatin1();
+}
+
 std::optional<registers::ImportStep> parseLine(std::string_view line) {
-    const QByteArray latin1 =
-        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toLatin1();
+    const QByteArray latin1 = latin1Line(line);
     return registers::parseImportLine(
         std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
 }
@@ -140,6 +144,7 @@ void FileActions::importProjectFile() {
     if (!platform_.dialogs->runOpen(openDialogFileName_, QString())) return;
 
     // Only what the import accepts is kept, so memory follows that and not the file's size.
+    lastImportProblem_.reset();
     std::vector<registers::ImportStep> steps;
     std::vector<std::string> acceptedLines;
     if (!readInput(openDialogFileName_, steps, acceptedLines)) return;
@@ -200,24 +205,30 @@ void FileActions::writeOutput(const std::vector<std::string>& lines) {
 
 bool FileActions::readInput(const QString& path, std::vector<registers::ImportStep>& steps,
                             std::vector<std::string>& acceptedLines) {
-    const registers::ImportReadResult read =
-        registers::readImportFile(localPath(path), [&](std::string_view line) {
-            auto step = parseLine(line);
-            if (!step) return;
-            steps.push_back(std::move(*step));
-            acceptedLines.emplace_back(line);
-        });
-    if (read.ok()) return true;
+    registers::ImportCheck check;
+    const ReadError read = registers::readImportFile(localPath(path), [&](std::string_view line) {
+        const QByteArray latin1 = latin1Line(line);
+        const std::string_view text(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+        std::optional<registers::ImportStep> step = registers::parseImportLine(text);
+        check.take(text, step);
+        if (!step) return;
+        steps.push_back(std::move(*step));
+        acceptedLines.emplace_back(line);
+    });
+    if (read.ok()) {
+        lastImportProblem_ = check.problem();
+        return true;
+    }
     QString reason;
     switch (read.failure) {
-        case registers::ImportReadFailure::folder:
+        case ReadFailure::folder:
             reason = QCoreApplication::translate("TForm1", "这是一个文件夹");
             break;
-        case registers::ImportReadFailure::notRegularFile:
+        case ReadFailure::notRegularFile:
             reason = tr("这不是普通文件");
             break;
         default:
-            reason = QString::fromLocal8Bit(read.systemError.c_str());
+            reason = QString::fromLocal8Bit(read.reason().c_str());
             break;
     }
     platform_.boxes->show(BoxIcon::error,

@@ -3,14 +3,16 @@
 // register window, "保存项目配置" saves a project file, "导入项目文件" loads a project or program
 // file into the windows and the kit, "生成程序文件" writes the program file. The main window's
 // widgets are reached by their form names, so this layer needs no main window class.
-#include <functional>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
+#include "registers/core/import_check.h"
 #include "registers/core/import_parser.h"
 
 class QCheckBox;
@@ -40,6 +42,12 @@ class FileActions : public QObject {
     void saveProjectFile();
     void importProjectFile();
     void generateProgramFile();
+    // What a stricter reader would say of the file the last import read (see ImportCheck);
+    // nothing when it held a configuration throughout, or when no file was read. The window
+    // itself stays silent about it, as the import always has; a script asks here.
+    const std::optional<registers::ImportProblem>& lastImportProblem() const {
+        return lastImportProblem_;
+    }
     // Applies a recorded set-up as importing its program file would: the generator's lines for
     // the model go through the import's steps, then the whole configuration is sent.
     void importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
@@ -83,6 +91,7 @@ class FileActions : public QObject {
 
     QString saveDialogFileName_;
     QString openDialogFileName_;
+    std::optional<registers::ImportProblem> lastImportProblem_;
 };
 
 }  // namespace quor

@@ -8,10 +8,6 @@
         <translation>export-csv needs two arguments: the input file and the output file (- for standard output)</translation>
     </message>
     <message>
-        <source>不开窗口生成程序文件（.c）</source>
-        <translation>Generate the program file (.c) without a window</translation>
-    </message>
-    <message>
         <source>把波形数据文件导出为 CSV（OUT 为 - 时写到标准输出）</source>
         <translation>Export a waveform data file as CSV (OUT - writes to standard output)</translation>
     </message>
@@ -76,20 +72,8 @@
         <translation>--serial needs a serial number</translation>
     </message>
     <message>
-        <source>需要 --model 或 --project 中的一个</source>
-        <translation>one of --model or --project is needed</translation>
-    </message>
-    <message>
         <source>需要 --output 指定输出文件</source>
         <translation>--output with the output file is needed</translation>
-    </message>
-    <message>
-        <source>无法读取项目文件 %1：这是一个文件夹</source>
-        <translation>cannot read project file %1: it is a folder</translation>
-    </message>
-    <message>
-        <source>无法读取项目文件 %1：%2</source>
-        <translation>cannot read project file %1: %2</translation>
     </message>
     <message>
         <source>项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行</source>
@@ -98,6 +82,14 @@
     <message>
         <source>项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数</source>
         <translation>project file %1 is malformed: a value on line %2 is not two hex digits</translation>
+    </message>
+    <message>
+        <source>需要 --model、--project 或两者</source>
+        <translation>--model, --project or both are needed</translation>
+    </message>
+    <message>
+        <source>不开窗口生成程序文件（.c）：只给 --model 时用该型号；只给 --project 时把文件导入启动时的型号；两者都给时先选型号再导入</source>
+        <translation>Generate the program file (.c) without a window: --model alone uses that model; --project alone imports the file into the model the program starts with; both choose the model, then import</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "base/regular_file_reader.h"
 #include "display/core/span_statistics.h"
 
 namespace quor {
@@ -60,33 +60,9 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     }
 }
 
-// Rows of 16 keys are under 120 characters; a longer line is not a row.
+// Rows of 16 keys are under 120 characters; a longer line is not a row. Lines are read one
+// character longer than that, so that a longer one shows by its length.
 constexpr std::size_t maxLineLength = 1024;
-
-// The next line without its end (LF or CR LF), at most maxLineLength characters kept; `cut`
-// tells that more were dropped. False at the end of the input.
-bool readLine(std::istream& in, std::string& line, bool& cut) {
-    line.clear();
-    cut = false;
-    std::streambuf* buffer = in.rdbuf();
-    bool any = false;
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            in.setstate(std::ios::eofbit);
-            break;
-        }
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < maxLineLength) {
-            line.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
-        }
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
-}
 
 template <typename T>
 bool parseField(std::string_view text, T& value) {
@@ -171,33 +147,38 @@ RecordingReadResult readKeyValueRecording(
     const std::filesystem::path& path,
     const std::function<void(double, std::span<const std::uint32_t>, std::uint16_t)>& onRow) {
     RecordingReadResult result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "cannot open \"" + path.string() + "\": " + std::strerror(errno);
-        return result;
-    }
-    std::string line;
-    bool cut = false;
-    if (!readLine(in, line, cut)) {
-        result.error = "\"" + path.string() + "\" is empty";
-        return result;
-    }
-    const std::vector<std::string_view> header = splitFields(line);
-    const std::size_t keyCount = (header.size() - 1) / 2;
-    if (cut || header.front() != "time_s" || header.size() % 2 != 1 || keyCount > maxKeys ||
-        line != keyValueCsvHeader(static_cast<int>(keyCount))) {
-        result.error = "\"" + path.string() + "\" is not a key-value recording";
+    LineReadOptions options;
+    options.lineLimit = maxLineLength + 1;
+    RegularFileLines lines(options);
+    if (const ReadError error = lines.open(path); !error.ok()) {
+        result.error = error.describe(path);
         return result;
     }
 
-    std::vector<std::uint32_t> values(keyCount);
-    while (readLine(in, line, cut)) {
-        if (line.empty() && !cut) continue;
+    bool headerSeen = false;
+    bool notARecording = false;
+    std::size_t fieldCount = 0;
+    std::vector<std::uint32_t> values;
+    const LineCallback takeLine = [&](std::string_view line) {
+        if (notARecording) return;
+        const bool cut = line.size() > maxLineLength;
+        if (!headerSeen) {
+            headerSeen = true;
+            const std::vector<std::string_view> header = splitFields(line);
+            const std::size_t keyCount = (header.size() - 1) / 2;
+            notARecording = cut || header.front() != "time_s" || header.size() % 2 != 1 ||
+                            keyCount > maxKeys ||
+                            line != keyValueCsvHeader(static_cast<int>(keyCount));
+            fieldCount = header.size();
+            values.assign(keyCount, 0);
+            return;
+        }
+        if (line.empty()) return;
         const std::vector<std::string_view> fields = splitFields(line);
         double seconds = 0;
-        bool ok = !cut && fields.size() == header.size() && parseField(fields[0], seconds);
+        bool ok = !cut && fields.size() == fieldCount && parseField(fields[0], seconds);
         std::uint16_t mask = 0;
-        for (std::size_t k = 0; ok && k < keyCount; ++k) {
+        for (std::size_t k = 0; ok && k < values.size(); ++k) {
             unsigned touched = 0;
             ok = parseField(fields[1 + 2 * k], values[k]) &&
                  parseField(fields[2 + 2 * k], touched) && touched <= 1;
@@ -205,12 +186,20 @@ RecordingReadResult readKeyValueRecording(
         }
         if (!ok) {
             ++result.skippedRows;
-            continue;
+            return;
         }
         ++result.rows;
         onRow(seconds, values, mask);
+    };
+    while (!notARecording && lines.step(takeLine)) {
     }
-    if (in.bad()) result.error = "cannot read \"" + path.string() + "\"";
+    if (!lines.error().ok()) {
+        result.error = lines.error().describe(path);
+    } else if (!headerSeen) {
+        result.error = "\"" + path.string() + "\" is empty";
+    } else if (notARecording) {
+        result.error = "\"" + path.string() + "\" is not a key-value recording";
+    }
     return result;
 }
 

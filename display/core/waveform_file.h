@@ -10,18 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/regular_file_reader.h"
 #include "display/core/waveform_log.h"
 
 namespace quor {
-
-namespace detail {
-class LineSplitter;
-}
 
 inline constexpr std::size_t waveformChannelCount = 16;
 // Values at or above this mark are not samples; the import shows the channel's last good value.
@@ -46,8 +42,9 @@ std::optional<WaveformValues> importWaveformLine(std::string_view line, Waveform
 // a line is held only up to the longest data line, longer ones are skipped as they pass.
 //
 // Line ends are CR LF, LF or a lone CR; a final line without an end counts, an empty file has no
-// lines; a UTF-8 byte order mark at the start is dropped. Only regular files are read: a device,
-// a FIFO or a folder is refused at open(), before anything is read from it.
+// lines; a UTF-8 byte order mark at the start is dropped. The program's one reader of regular
+// files does the reading: a device, a FIFO or a folder is refused at open(), before anything is
+// read from it.
 class WaveformFileReader {
   public:
     using RowCallback = std::function<void(const WaveformValues& values)>;
@@ -84,10 +81,7 @@ class WaveformFileReader {
 
     WaveformValues& lastValue_;
     std::filesystem::path path_;
-    int fd_ = -1;
-    std::unique_ptr<detail::LineSplitter> lines_;
-    std::unique_ptr<char[]> block_;
-    bool atStart_ = true;
+    RegularFileLines lines_;
     bool done_ = false;
     std::string error_;
     std::uint64_t bytesRead_ = 0;

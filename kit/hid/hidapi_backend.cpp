@@ -3,15 +3,14 @@
 #include <hidapi/hidapi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
-#include <algorithm>
 
+#include "base/regular_file_reader.h"
 #include "kit/core/report_descriptor.h"
 
 namespace quor::hid {
@@ -21,11 +20,16 @@ namespace {
 // hid_device itself is freed only when the last owner lets go.
 constexpr int readSliceMs = 50;
 
+// The kernel keeps at most this much of a report descriptor.
+constexpr std::size_t maxDescriptorBytes = 4096;
+
 std::vector<std::uint8_t> readDescriptor(const std::string& devicePath) {
     const auto slash = devicePath.rfind('/');
     const std::string node = devicePath.substr(slash == std::string::npos ? 0 : slash + 1);
-    std::ifstream in("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    readSmallFile("/sys/class/hidraw/" + node + "/device/report_descriptor", maxDescriptorBytes,
+                  bytes);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string utf8(const wchar_t* text) {

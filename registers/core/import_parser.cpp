@@ -13,8 +13,10 @@ struct SensitivityIdentifier {
     std::optional<int> chipCode;
 };
 
+constexpr std::string_view projectSensitivityArray = "VuveZaruzArrySensing[";
+
 constexpr std::array<SensitivityIdentifier, 7> sensitivityIdentifiers{{
-    {"VuveZaruzArrySensing[", std::nullopt},
+    {projectSensitivityArray, std::nullopt},
     {"QuorTK3AArrySensing[", 1},
     {"QuorTK3BArrySensing[", 2},
     {"QuorTR5AArrySensing[", 3},
@@ -83,19 +85,34 @@ std::optional<ImportStep> busAddressStep(std::string_view line) {
     return std::nullopt;
 }
 
+constexpr std::string_view addressArray = "VuveZaruzRegAdd[";
+constexpr std::string_view dataArray = "VuveZaruzRegDat[";
+constexpr std::string_view projectMark = "@";
+
+// A K3A project file carries its three array lines behind an "@"; without the mark they are the
+// lines a K3B project file holds, and are read the same way, so that a saved K3A project loads
+// back. Only the project file's own identifiers take the mark.
+std::string_view withoutProjectMark(std::string_view line) {
+    if (!line.starts_with(projectMark)) return line;
+    const std::string_view rest = line.substr(projectMark.size());
+    for (std::string_view id : {projectSensitivityArray, addressArray, dataArray}) {
+        if (rest.starts_with(id)) return rest;
+    }
+    return line;
+}
+
 std::optional<ImportStep> parseLine(std::string_view line) {
     if (line.empty() || line.front() == '/' || line.find('[') == std::string_view::npos) {
         return std::nullopt;
     }
+    line = withoutProjectMark(line);
     for (const SensitivityIdentifier& id : sensitivityIdentifiers) {
         if (!line.starts_with(id.text)) continue;
         auto values = readArrayValues(line, id.text.size(), thresholdCounts);
         if (!values) return std::nullopt;
         return ThresholdsStep{std::move(*values), id.chipCode};
     }
-    constexpr std::string_view addressArray = "VuveZaruzRegAdd[";
     if (line.starts_with(addressArray)) return std::nullopt;
-    constexpr std::string_view dataArray = "VuveZaruzRegDat[";
     if (line.starts_with(dataArray)) {
         auto values = readArrayValues(line, dataArray.size(), registerDataCounts);
         if (!values) return std::nullopt;

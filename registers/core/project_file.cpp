@@ -26,8 +26,8 @@ std::vector<std::string> projectFileLines(int chipCode, const RegisterImage& ima
     if (chipCode != 1 && chipCode != 2) return {};
     const ChipModel& model = *findChipModel(chipCode);
     const std::string modelName = "Quor" + std::string(model.name);
-    // K3A files carry register key lines, and an "@" in front of each array line, which makes the
-    // import pass over them; K3B files are imported in full.
+    // K3A files carry register key lines, and an "@" in front of each array line, which the
+    // import reads past; K3B files have neither.
     const bool k3a = chipCode == 1;
     const std::string arrayPrefix = k3a ? "@" : "";
 

@@ -10,7 +10,8 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 checks=0
 
-bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
+# A run that hangs ends after a minute with exit 124, which no check expects.
+bare() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" "$@"; }
 
 expect() {  # expect NAME CODE STDOUT-PATTERN STDERR-LINES -- ARGS...
     local name=$1 code=$2 pattern=$3 lines=$4
@@ -49,6 +50,20 @@ expect "generate from its own file" 0 '' 0 -- generate --project "$scratch/k3a.c
 checks=$((checks + 1))
 if ! cmp -s "$scratch/k3a.c" "$scratch/again.c"; then
     echo "FAIL generate from its own file: differs"
+    failures=$((failures + 1))
+fi
+
+# A pipe without a writer and an endless device are refused at once, not waited on or read for
+# ever.
+mkfifo "$scratch/pipe.txt"
+expect "generate from a pipe" 1 'pipe.txt' 1 -- generate --project "$scratch/pipe.txt" --output "$scratch/x.c"
+expect "generate from /dev/zero" 1 '/dev/zero' 1 -- generate --project /dev/zero --output "$scratch/x.c"
+# A K3A project (array lines behind "@") with the model chosen first gives a K3A driver of its values.
+printf '//QuorK3A Touch chip\r\nK0Sensing=09H\r\n@VuveZaruzArrySensing[8]={0x09,0x08,0x07,0x06,0x05,0x04,0x03,0x02};\r\n' >"$scratch/k3a.txt"
+expect "generate from a K3A project" 0 '' 0 -- generate --model QuorK3A --project "$scratch/k3a.txt" --output "$scratch/k3a-project.c"
+checks=$((checks + 1))
+if ! grep -q 'QuorTK3AArrySensing\[8\]={0x09,0x08,0x07,0x06,0x05,0x04,0x03,0x02};' "$scratch/k3a-project.c"; then
+    echo "FAIL generate from a K3A project: thresholds not in the file"
     failures=$((failures + 1))
 fi
 

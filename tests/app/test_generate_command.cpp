@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -159,6 +161,100 @@ TEST_F(GenerateCommand, ProjectFilesGiveWhatTheWindowsImportGives) {
     EXPECT_EQ(readAll(path("again.c")), readAll(path("r5b.c")));
 }
 
+// Saved through the windows, K3A project files carry their array lines behind "@"; the command
+// line loads them exactly as the window's import does, thresholds and registers included.
+TEST_F(GenerateCommand, AK3AProjectSavedByTheWindowsGivesWhatTheWindowsImportGives) {
+    const QString project = path("k3a.txt");
+    {
+        WindowRun saving;
+        for (std::size_t s = 0; s < 30; ++s)
+            saving.fx.state().registerImage[s] = static_cast<std::uint8_t>(0x21 + 3 * s);
+        saving.fx.state().registerImage[17] = 0x11;
+        saving.fx.dialogs.answers.push_back({true, project, 0});
+        saving.fx.form1().Button(2)->click();
+    }
+    ASSERT_TRUE(readAll(project).contains("@VuveZaruzArrySensing[8]={0x21,0x24,"));
+    for (int type : {0, 1}) {
+        WindowRun windows;
+        windows.importFile(project);
+        const QByteArray expected = windows.generate(path("window.c"), type);
+        QStringList arguments{"--project", project, "--output", path("cli.c")};
+        if (type == 1) arguments << QStringLiteral("--compilable");
+        const CliRun run = generate(arguments);
+        ASSERT_EQ(run.code, exitOk) << run.err.toStdString();
+        EXPECT_EQ(readAll(path("cli.c")), expected) << "type " << type;
+    }
+    ASSERT_EQ(generate({"--project", project, "--output", path("plain.c")}).code, exitOk);
+    const QByteArray generated = readAll(path("plain.c"));
+    EXPECT_TRUE(
+        generated.contains("QuorTK3AArrySensing[8]={0x21,0x24,0x27,0x2A,0x2D,0x30,0x33,"
+                           "0x36};"));
+    EXPECT_TRUE(generated.contains("VuveZaruzRegDat[14]={0x51,0x11,0x57,"));
+}
+
+// The model first, then the file, as a user would: a K3B project gives a K3B driver only when
+// the model is chosen; alone, it is imported into the model the program starts with.
+TEST_F(GenerateCommand, AModelAndAProjectChooseTheModelThenImport) {
+    std::string k3bProject = "VuveZaruzArrySensing[16]={0x";
+    for (int k = 0; k < 16; ++k)
+        k3bProject +=
+            registers::hexByte(static_cast<std::uint8_t>(0x40 + k)) + (k < 15 ? ",0x" : "};\r\n");
+    writeBytes(path("k3b.txt"), k3bProject);
+
+    WindowRun windows;
+    windows.chooseModel(QStringLiteral("QuorK3B"));
+    windows.importFile(path("k3b.txt"));
+    const QByteArray expected = windows.generate(path("window.c"), 0);
+    const CliRun both =
+        generate({"--model", "QuorK3B", "--project", path("k3b.txt"), "--output", path("both.c")});
+    ASSERT_EQ(both.code, exitOk) << both.err.toStdString();
+    EXPECT_EQ(readAll(path("both.c")), expected);
+    EXPECT_TRUE(readAll(path("both.c")).contains("QuorTK3BArrySensing[16]={0x40,0x41,"));
+
+    const CliRun alone = generate({"--project", path("k3b.txt"), "--output", path("alone.c")});
+    ASSERT_EQ(alone.code, exitOk) << alone.err.toStdString();
+    EXPECT_TRUE(readAll(path("alone.c")).contains("QuorTK3AArrySensing[8]={0x40,0x41,"));
+
+    // A program file names its own model, whichever was chosen before.
+    writeBytes(path("r5b.c"), registers::joinLinesCrLf(registers::programFileLines(4, 0xAC, {})));
+    ASSERT_EQ(generate({"--model", "QuorK3B", "--project", path("r5b.c"), "--output",
+                        path("r5b-again.c")})
+                  .code,
+              exitOk);
+    EXPECT_EQ(readAll(path("r5b-again.c")), readAll(path("r5b.c")));
+}
+
+// What the import refuses, or reads and finds empty, fails with one line and exit 1 without
+// waiting on a pipe or reading a device for ever; a file of one endless line or of countless
+// empty lines is read in bounded memory (bench_files prints the figures).
+TEST_F(GenerateCommand, ProjectsTheImportCannotUseFailWithoutWaiting) {
+    const QString pipe = path("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString oneLine = path("one_line.txt");
+    writeBytes(oneLine, "");
+    ASSERT_EQ(::truncate(QFile::encodeName(oneLine).constData(), off_t{200} << 20), 0);
+    const QString emptyLines = path("empty_lines.txt");
+    writeBytes(emptyLines, std::string(10u << 20, '\n'));
+    const struct {
+        QString project;
+        const char* says;
+    } cases[] = {
+        {pipe, "这不是普通文件"},
+        {QStringLiteral("/dev/zero"), "这不是普通文件"},
+        {oneLine, "没有灵敏度数组行或寄存器数据行"},
+        {emptyLines, "没有灵敏度数组行或寄存器数据行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project.toStdString());
+        const CliRun run = generate({"--project", c.project, "--output", path("x.c")});
+        EXPECT_EQ(run.code, exitFailure);
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.project)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("x.c")));
+    }
+}
+
 struct Refused {
     const char* what;
     QStringList arguments;  // "@" stands for the test's folder
@@ -175,10 +271,6 @@ TEST_F(GenerateCommand, RefusesWithOneLineAndTheRightExitCode) {
     const Refused cases[] = {
         {"unknown model", {"--model", "QuorX9", "--output", "@/x.c"}, exitUsage, "QuorX9"},
         {"neither source", {"--output", "@/x.c"}, exitUsage, "--model"},
-        {"both sources",
-         {"--model", "QuorK3A", "--project", "@/empty.txt", "--output", "@/x.c"},
-         exitUsage,
-         "--project"},
         {"no output", {"--model", "QuorK3A"}, exitUsage, "--output"},
         {"unknown option",
          {"--model", "QuorK3A", "--output", "@/x.c", "--fast"},

@@ -2,6 +2,7 @@
 // window, the recorded set-up beside waveform data, the waveform statistics panel.
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/application.h"
@@ -347,6 +349,34 @@ TEST_F(TuningTools, AMissingOrMalformedSidecarChangesNothingAndSaysSo) {
         EXPECT_TRUE(status.endsWith(QStringLiteral("未更改任何设置"))) << status.toStdString();
         EXPECT_EQ(fx.state().registerImage, image);
         EXPECT_TRUE(fx.frames().empty());
+    }
+}
+
+// A pipe without a writer named like the sidecar would hold the import until someone wrote to
+// it; it and a folder of that name are refused at once and the import goes on without them.
+TEST_F(TuningTools, ASidecarThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const auto data = dir.path() / "rec.txt";
+    std::ofstream(data, std::ios::binary) << std::string(130, '0') << "\r\n";
+    const auto sidecar = dir.path() / "rec.json";
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"pipe", [&] { return ::mkfifo(sidecar.c_str(), 0600); }, "not a regular file"},
+        {"folder", [&] { return ::mkdir(sidecar.c_str(), 0700); }, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(sidecar);
+        ASSERT_EQ(c.make(), 0);
+        fx.dialogs.answers.push_back({true, qpath(data)});
+        form3().Button(4)->click();
+        EXPECT_FALSE(setUpBar().importedSetUp());
+        const QString status = setUpBar().statusLine()->text();
+        EXPECT_TRUE(status.contains(QStringLiteral("无法读取设置文件"))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QString::fromUtf8(c.says))) << status.toStdString();
     }
 }
 

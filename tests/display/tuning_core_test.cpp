@@ -2,6 +2,7 @@
 // and the `analyze` command on small files; touch margins and suggestions on a table of
 // extremes; key-value recordings written, failed and read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -490,6 +491,18 @@ TEST(KeyValueRecording, RejectsFilesThatAreNotRecordings) {
     }
     EXPECT_FALSE(
         readKeyValueRecording(dir.path() / "missing.csv", [](auto, auto, auto) {}).error.empty());
+}
+
+// A pipe without a writer would hold the reading until someone wrote to it.
+TEST(KeyValueRecording, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    const auto pipe = dir.path() / "keys.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {pipe, std::filesystem::path("/dev/zero")}) {
+        const RecordingReadResult r = readKeyValueRecording(path, [](auto, auto, auto) {});
+        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+        EXPECT_EQ(r.rows, 0u);
+    }
 }
 
 }  // namespace

@@ -4,31 +4,26 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/regular_file_reader.h"
 #include "display/core/waveform_file.h"
 
 namespace {
 
-// The import's entry for bytes held in memory: lines cut at CR, LF or CR LF, a UTF-8 byte order
-// mark dropped, over-long lines cut to waveformLineKeep, each read by importWaveformLine. This is
-// what readTextLines does with a file; when the file reader gains an entry point for bytes in
-// memory, point this at it.
+// What readTextLines does with a file, on bytes in memory: a UTF-8 byte order mark dropped,
+// lines cut by the file reader's own splitter, each read by importWaveformLine.
 void importWaveformBytes(std::string_view bytes, quor::WaveformValues& lastValue,
                          std::size_t& accepted) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::size_t start = 0;
-    auto take = [&](std::size_t end) {
-        std::string_view line = bytes.substr(start, end - start);
-        if (line.size() > quor::waveformLineKeep) line = line.substr(0, quor::waveformLineKeep);
+    const quor::LineCallback take = [&](std::string_view line) {
+        if (line.size() > quor::waveformLineKeep) std::abort();
         if (quor::importWaveformLine(line, lastValue)) ++accepted;
     };
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (c != '\r' && c != '\n') continue;
-        take(at);
-        if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
-        start = at + 1;
-    }
-    if (start < bytes.size()) take(bytes.size());
+    quor::LineSplitter splitter(quor::waveformLineKeep);
+    // Two pieces, so that lines and CR LF pairs split between reads are fuzzed too.
+    const std::size_t half = bytes.size() / 2;
+    splitter.feed(bytes.substr(0, half), take);
+    splitter.feed(bytes.substr(half), take);
+    splitter.finish(take);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "registers/core/import_check.h"
 #include "registers/core/import_parser.h"
 #include "registers/core/program_file.h"
+#include "registers/core/project_file.h"
 #include "test_images.h"
 
 namespace quor::registers {
@@ -170,6 +171,13 @@ TEST(ImportCheck, FindsFilesWithoutConfigurationOrWithBadValues) {
         EXPECT_FALSE(findImportProblem(programFileLines(code, 0xAE, distinctImage())));
         EXPECT_FALSE(findImportProblem(compilableProgramFileLines(code, 0xAE, distinctImage())));
     }
+    // Project files as the tool saves them, the K3A one with its "@" lines.
+    for (int code : {1, 2})
+        EXPECT_FALSE(findImportProblem(projectFileLines(code, distinctImage())));
+    const auto badAtLine =
+        findImportProblem({"@VuveZaruzArrySensing[8]={0x04,0x04,0x04,0x04,0x04,0x04,0x04,0xX4};"});
+    ASSERT_TRUE(badAtLine);
+    EXPECT_EQ(badAtLine->kind, ImportProblem::Kind::badValue);
 }
 
 }  // namespace

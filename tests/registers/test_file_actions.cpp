@@ -327,28 +327,55 @@ TEST_F(FileActionsTest, SaveAndGenerateShareTheDialogsLastPath) {
 
 // ---- Importing project files ------------------------------------------------------------------
 
-TEST_F(FileActionsTest, ImportingAK3AProjectFileChangesNothingButSendsTheConfiguration) {
+// A K3A project as the tool saves it (array lines behind "@") loads back into a fresh session:
+// its eight thresholds and its registers, shown in the boxes and sent to the kit.
+TEST_F(FileActionsTest, ASavedK3AProjectLoadsBackIntoAFreshSession) {
     const QString file = path(QStringLiteral("k3a.txt"));
     state().registerImage = distinct(3);
+    const Image saved = state().registerImage;
     confirmNext(file);
     save();
-    state().registerImage = distinct(9);
-    const Image before = state().registerImage;
-    const QString threshold0 = main().Edit(18)->text();
-    const QString row1 = regs().Edit(1)->text();
-    fx.clearFrames();
 
-    confirmNext(file);
-    import();
+    test::AppFixture fresh;
+    fresh.clearFrames();
+    fresh.boxes.shown.clear();  // the connection outcome
+    const Image start = fresh.state().registerImage;
+    fresh.dialogs.answers.push_back({true, file});
+    fresh.form1().Button(4)->click();
 
-    EXPECT_EQ(state().registerImage, before);
-    EXPECT_EQ(state().chipCode, 1);
-    EXPECT_EQ(main().Edit(18)->text(), threshold0);
-    EXPECT_EQ(regs().Edit(1)->text(), row1);
-    EXPECT_EQ(commands(), (std::vector<std::uint8_t>{0xAF}));
-    const auto& request = fx.dialogs.requests.back();
+    const Image& loaded = fresh.state().registerImage;
+    for (std::size_t s = 0; s < loaded.size(); ++s) {
+        const bool fromFile = s < 8 || s >= 16;
+        EXPECT_EQ(loaded[s], fromFile ? saved[s] : start[s]) << "slot " << s;
+    }
+    EXPECT_EQ(fresh.state().chipCode, 1);
+    for (int key = 0; key < 8; ++key) {
+        EXPECT_EQ(fresh.form1().Edit(18 + key)->text(),
+                  QString::asprintf("%02XH", unsigned(saved[static_cast<std::size_t>(key)])));
+    }
+    EXPECT_EQ(fresh.form1().Edit(1)->text(), QString::asprintf("%02XH", unsigned(saved[16])));
+    EXPECT_EQ(fresh.form2().Edit(11)->text(), QString::asprintf("%02XH", unsigned(saved[29])));
+    const auto frames = fresh.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][4], 0xAF);
+    for (std::size_t s = 0; s < 30; ++s) EXPECT_EQ(frames[0][7 + s], loaded[s]) << "slot " << s;
+    EXPECT_TRUE(fresh.boxes.shown.empty());
+    const auto& request = fresh.dialogs.requests.back();
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.filter, QString());
+}
+
+// Spaces an editor left after a line's end, past the import's line limit, do not hide it.
+TEST_F(FileActionsTest, AThresholdLinePaddedPastTheLineLimitStillLoads) {
+    const std::string k3b =
+        "VuveZaruzArrySensing[16]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,"
+        "0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F,0x10};";
+    writeText(path(QStringLiteral("padded.txt")), k3b + std::string(10000, ' ') + "\r\n");
+    confirmNext(path(QStringLiteral("padded.txt")));
+    import();
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    for (std::size_t key = 0; key < 16; ++key) EXPECT_EQ(state().registerImage[key], key + 1);
+    EXPECT_EQ(main().Edit(33)->text(), QStringLiteral("10H"));
 }
 
 TEST_F(FileActionsTest, ImportingAK3BProjectFileLoadsSixteenThresholdsAndKeepsTheModel) {

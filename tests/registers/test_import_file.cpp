@@ -1,8 +1,8 @@
-// Reading an import file: line ends, over-long lines, and files that are not regular files.
+// Reading an import file: the import's line rules on the one reader, over-long lines read by
+// their start, and files that are not regular files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,50 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> split(const std::vector<std::string>& pieces, std::size_t limit = 8) {
-    std::vector<std::string> lines;
-    LineSplitter splitter(limit);
-    const LineCallback take = [&](std::string_view line) { lines.emplace_back(line); };
-    for (const std::string& piece : pieces) splitter.feed(piece, take);
-    splitter.finish(take);
-    return lines;
-}
-
-struct SplitCase {
-    const char* name;
-    std::vector<std::string> pieces;  // fed one after the other
-    std::vector<std::string> lines;
-};
-
-class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(LineSplitting, GivesTheLinesOfTheWholeStream) {
-    EXPECT_EQ(split(GetParam().pieces), GetParam().lines);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineSplitting,
-    ::testing::Values(SplitCase{"empty", {""}, {}},
-                      SplitCase{"three_line_ends", {"a\r\nb\nc\rd"}, {"a", "b", "c", "d"}},
-                      SplitCase{"empty_lines", {"\r\n\r\n\n\r"}, {"", "", "", ""}},
-                      SplitCase{"cr_lf_split_between_pieces", {"a\r", "\nb\r", "\n"}, {"a", "b"}},
-                      SplitCase{"line_split_between_pieces", {"ab", "cd\r\n"}, {"abcd"}},
-                      SplitCase{"at_the_limit", {"12345678\n"}, {"12345678"}},
-                      SplitCase{"over_the_limit_dropped", {"123456789\nok\n"}, {"ok"}},
-                      SplitCase{
-                          "over_the_limit_across_pieces", {"12345", "6789", "0\r", "\nok"}, {"ok"}},
-                      SplitCase{"over_long_last_line", {"ok\n123456789"}, {"ok"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LineSplitter, CountsTheDroppedLines) {
-    LineSplitter splitter(4);
-    std::size_t lines = 0;
-    const LineCallback take = [&](std::string_view) { ++lines; };
-    splitter.feed(std::string(100000, 'x') + "\nabc\n" + std::string(5, 'y'), take);
-    splitter.finish(take);
-    EXPECT_EQ(lines, 1u);
-    EXPECT_EQ(splitter.overlongLines(), 2u);
-}
+const std::string k3bThresholds =
+    "VuveZaruzArrySensing[16]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,0x0D,"
+    "0x0E,0x0F,0x10};";
+const std::string kRegisters =
+    "VuveZaruzRegDat[14]={0x02,0x11,0x20,0x00,0xFF,0x00,0x08,0x02,0x02,0x10,0x10,0x04,0x00,0x0c};";
 
 TEST(ParseImportBytes, FindsTheStepsOfAFileInMemory) {
     const std::string k3a = "QuorTK3AArrySensing[8]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08};";
@@ -72,6 +33,23 @@ TEST(ParseImportBytes, FindsTheStepsOfAFileInMemory) {
     const auto* address = std::get_if<BusAddressStep>(&steps[1]);
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->busAddress, 0xAE);
+}
+
+// Every rule looks at a line's start: padding past the line limit (spaces an editor left, a
+// comment) does not hide a line whose values sit at their positions, nor the lines after it.
+TEST(ParseImportBytes, ALinePaddedPastTheLimitIsReadByItsStart) {
+    const std::string padded = std::string(importLineLimit * 3, ' ') + "//";
+    const auto steps = parseImportBytes(k3bThresholds + padded + "\r\n" + kRegisters + padded +
+                                        "\r\n#define   PartAdd          0xae     //[]" + padded);
+    ASSERT_EQ(steps.size(), 3u);
+    const auto* thresholds = std::get_if<ThresholdsStep>(&steps[0]);
+    ASSERT_NE(thresholds, nullptr);
+    EXPECT_EQ(thresholds->values.size(), 16u);
+    EXPECT_EQ(thresholds->values[15], 0x10);
+    const auto* data = std::get_if<RegisterDataStep>(&steps[1]);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->values.back(), 0x0C);
+    EXPECT_TRUE(std::holds_alternative<BusAddressStep>(steps[2]));
 }
 
 class ImportFileRead : public ::testing::Test {
@@ -88,13 +66,19 @@ class ImportFileRead : public ::testing::Test {
     fs::path folder;
 };
 
-TEST_F(ImportFileRead, ReadsTheLinesOfARegularFile) {
-    std::ofstream(folder / "k.c", std::ios::binary) << "one\r\ntwo";
+TEST_F(ImportFileRead, HandsOverEachLineCutToTheLimit) {
+    std::ofstream(folder / "k.c", std::ios::binary)
+        << "one\r\n"
+        << k3bThresholds << std::string(100000, ' ') << "\r\ntwo";
     std::vector<std::string> lines;
-    const auto result =
+    const ReadError result =
         readImportFile(folder / "k.c", [&](std::string_view line) { lines.emplace_back(line); });
     EXPECT_TRUE(result.ok());
-    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1].size(), importLineLimit);
+    EXPECT_EQ(lines[1].rfind(k3bThresholds, 0), 0u);
+    EXPECT_EQ(lines[2], "two");
 }
 
 // A device that never ends, a pipe without a writer (which must not hang), a folder, and a
@@ -103,22 +87,22 @@ TEST_F(ImportFileRead, RefusesWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     const struct {
         fs::path path;
-        ImportReadFailure failure;
+        ReadFailure failure;
     } cases[] = {
-        {"/dev/zero", ImportReadFailure::notRegularFile},
-        {folder / "pipe", ImportReadFailure::notRegularFile},
-        {folder, ImportReadFailure::folder},
-        {folder / "missing.c", ImportReadFailure::system},
+        {"/dev/zero", ReadFailure::notRegularFile},
+        {folder / "pipe", ReadFailure::notRegularFile},
+        {folder, ReadFailure::folder},
+        {folder / "missing.c", ReadFailure::openFailed},
     };
     for (const auto& c : cases) {
         std::size_t lines = 0;
-        const auto result = readImportFile(c.path, [&](std::string_view) { ++lines; });
+        const ReadError result = readImportFile(c.path, [&](std::string_view) { ++lines; });
         EXPECT_EQ(result.failure, c.failure) << c.path;
         EXPECT_EQ(lines, 0u) << c.path;
     }
-    EXPECT_NE(readImportFile(folder / "missing.c", [](std::string_view) {})
-                  .systemError.find("No such file"),
-              std::string::npos);
+    EXPECT_NE(
+        readImportFile(folder / "missing.c", [](std::string_view) {}).reason().find("No such file"),
+        std::string::npos);
 }
 
 }  // namespace

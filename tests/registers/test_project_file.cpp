@@ -98,8 +98,20 @@ TEST(ProjectFile, OnlyK3AAndK3BHaveContentWhileR5ModelsStillProposeAName) {
     }
 }
 
-TEST(ProjectFileImport, K3AFileYieldsNothing) {
-    EXPECT_TRUE(parseImportLines(projectFileLines(1, distinctImage())).empty());
+// Its array lines stand behind "@"; its key lines (K0Sensing=..., GSR=...) have no "[".
+TEST(ProjectFileImport, K3AFileYieldsItsEightThresholdsAndItsRegisters) {
+    const RegisterImage image = distinctImage();
+    const auto steps = parseImportLines(projectFileLines(1, image));
+    ASSERT_EQ(steps.size(), 2u);
+
+    const auto* thresholds = std::get_if<ThresholdsStep>(&steps[0]);
+    ASSERT_NE(thresholds, nullptr);
+    EXPECT_EQ(thresholds->values, std::vector<std::uint8_t>(image.begin(), image.begin() + 8));
+    EXPECT_FALSE(thresholds->chipCode.has_value());
+
+    const auto* data = std::get_if<RegisterDataStep>(&steps[1]);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->values, std::vector<std::uint8_t>(image.begin() + 16, image.end()));
 }
 
 TEST(ProjectFileImport, K3BFileYieldsAllThresholdsAndRegistersButNoModel) {
