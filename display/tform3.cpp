@@ -1,6 +1,7 @@
 #include "display/tform3.h"
 
 #include "display/waveform_view.h"
+#include "ui/window_teardown.h"
 
 namespace quor {
 
@@ -12,7 +13,9 @@ TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
     view_ = new WaveformView(*this, state_, platform_);
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() {
+    endBehaviours(*this);
+}
 
 void TForm3::setImportedReportRate(std::optional<double> reportsPerSecond) {
     view_->setImportedReportRate(reportsPerSecond);
