@@ -1,6 +1,7 @@
 #include "display/tform3.h"
 
 #include "display/waveform_view.h"
+#include "ui/warning_status_line.h"
 #include "ui/window_teardown.h"
 
 namespace quor {
@@ -11,6 +12,8 @@ TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
     buildWidgets();
     connectBehaviours();
     view_ = new WaveformView(*this, state_, platform_);
+    droppedReportsLine_ =
+        new WarningStatusLine(*this, QStringLiteral("droppedWaveformReportsLabel"));
 }
 
 TForm3::~TForm3() {
