@@ -91,6 +91,19 @@ void TForm3::Button3Click() {
     if (!platform_.dialogs->runSave(saveDialogFileName_, QString::fromLatin1(fileFilter))) return;
     if (waveformLog_ == nullptr) return;
 
+    // The sidecar is settled first: a save that would leave an old sidecar beside new data does
+    // not start. Until finish() a failed save puts the old sidecar back.
+    WaveformSetUpBar* setUpBar = WaveformSetUpBar::of(*this);
+    std::optional<SidecarSave> sidecar;
+    if (setUpBar != nullptr) {
+        sidecar.emplace(saveDialogFileName_, setUpBar->sidecarFileCalls);
+        QString refusal;
+        if (!setUpBar->prepareSave(*sidecar, refusal)) {
+            platform_.boxes->show(BoxIcon::error, refusal);
+            return;
+        }
+    }
+
     std::string error;
     {
         FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."), false);
@@ -102,7 +115,10 @@ void TForm3::Button3Click() {
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
         return;
     }
-    WaveformSetUpBar::dataSaved(*this, saveDialogFileName_);
+    if (setUpBar != nullptr) {
+        const QString warning = setUpBar->afterSave(*sidecar);
+        if (!warning.isEmpty()) platform_.boxes->show(BoxIcon::warning, warning);
+    }
 }
 
 void TForm3::Button4Click() {
