@@ -129,6 +129,10 @@ struct SerialCase {
     bool connected;
 };
 
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SerialOption : public ::testing::TestWithParam<SerialCase> {
 protected:
     QTemporaryDir dir;

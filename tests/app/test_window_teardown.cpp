@@ -49,6 +49,10 @@ struct TeardownCase {
     std::function<int(const SessionState&)> pending;
 };
 
+void PrintTo(const TeardownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WindowTeardown : public ::testing::TestWithParam<TeardownCase> {};
 
 TEST_P(WindowTeardown, ADestroyedWindowRunsNoBehaviourOfItsFocusedBox) {

@@ -370,6 +370,10 @@ struct SidecarCase {
     const char* says;  // in the box, else on the set-up line
 };
 
+void PrintTo(const SidecarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SidecarSaves : public TuningTools, public ::testing::WithParamInterface<SidecarCase> {};
 
 TEST_P(SidecarSaves, DataAndSidecarNeverDisagree) {
