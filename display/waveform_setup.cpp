@@ -1,6 +1,5 @@
 #include "display/waveform_setup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
