@@ -62,7 +62,10 @@ void Application::addTuningTools() {
         keyValueRecorder_->onKeyValuesReport(touchMask);
         touchMargins_->onKeyValuesReport(touchMask);
     };
-    dispatch_->waveformLogged = [this] { waveformSetUp_->noteWaveformReport(); };
+    dispatch_->waveformLogged = [this] {
+        waveformSetUp_->noteWaveformReport();
+        form3_->noteReportLogged();
+    };
 }
 
 Application::~Application() {

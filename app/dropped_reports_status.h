@@ -3,10 +3,11 @@
 // windows fell too far behind the kit. Hidden while none were.
 #include <cstdint>
 
-class QLabel;
 class QWidget;
 
 namespace quor {
+
+class WarningStatusLine;
 
 class DroppedReportsStatus {
 public:
@@ -15,8 +16,7 @@ public:
     void show(std::uint64_t dropped);
 
 private:
-    QWidget& mainWindow_;
-    QLabel* label_;
+  WarningStatusLine* line_;  // a child of the main window
 };
 
 }  // namespace quor

@@ -15,8 +15,9 @@ std::optional<std::size_t> indexOf(const std::vector<std::string>& serials, cons
 
 }  // namespace
 
-RememberedKitChoice::RememberedKitChoice(KitChooser& ask, QSettings& settings, std::string preferredSerial)
-    : ask_(ask), settings_(settings), preferredSerial_(std::move(preferredSerial)) {}
+RememberedKitChoice::RememberedKitChoice(KitChooser& ask, QSettings& settings,
+                                         std::string requiredSerial)
+    : ask_(ask), settings_(settings), requiredSerial_(std::move(requiredSerial)) {}
 
 std::string RememberedKitChoice::rememberedSerial() const {
     return settings_.value(QLatin1String(settingsKey)).toString().toStdString();
@@ -24,8 +25,8 @@ std::string RememberedKitChoice::rememberedSerial() const {
 
 std::size_t RememberedKitChoice::choose(const std::vector<std::string>& serials) {
     std::size_t chosen = 0;
-    if (auto preferred = indexOf(serials, preferredSerial_)) {
-        chosen = *preferred;
+    if (auto required = indexOf(serials, requiredSerial_)) {
+        chosen = *required;
     } else if (auto remembered = indexOf(serials, rememberedSerial())) {
         return *remembered;
     } else {

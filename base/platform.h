@@ -66,6 +66,10 @@ public:
     // serials: the kits' serial numbers in interface order (two or more; a kit without one gives
     // ""). Returns the index of the kit to open; an index out of range means the first.
     virtual std::size_t choose(const std::vector<std::string>& serials) = 0;
+    // The serial number of the only kit that may be opened, or "" when any kit may be. Asked at
+    // every search, also when a single kit is present: a kit with another serial number is then
+    // left closed, as if it were not there.
+    virtual std::string requiredSerial() const { return {}; }
 };
 
 struct Platform {
@@ -74,7 +78,8 @@ struct Platform {
     FileDialogs* dialogs = nullptr;
     Pause* pause = nullptr;
     DeviceChangeSource* deviceChanges = nullptr;
-    // Asked only when several kits are present; without one the first kit is opened.
+    // Asked when several kits are present (without one the first kit is opened), and for the
+    // one serial number that may be opened.
     KitChooser* kitChooser = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "display/tform3.h"
 
 #include "display/waveform_view.h"
+#include "ui/warning_status_line.h"
+#include "ui/window_teardown.h"
 
 namespace quor {
 
@@ -10,9 +12,13 @@ TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
     buildWidgets();
     connectBehaviours();
     view_ = new WaveformView(*this, state_, platform_);
+    droppedReportsLine_ =
+        new WarningStatusLine(*this, QStringLiteral("droppedWaveformReportsLabel"));
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() {
+    endBehaviours(*this);
+}
 
 void TForm3::setImportedReportRate(std::optional<double> reportsPerSecond) {
     view_->setImportedReportRate(reportsPerSecond);

@@ -25,6 +25,7 @@ class QCustomPlot;
 namespace quor {
 
 class ReplotCoalescer;
+class WarningStatusLine;
 class WaveformPlottable;
 class WaveformView;
 
@@ -51,6 +52,10 @@ class TForm3 : public QWidget {
 
     // The main window's log, which "保存数据" writes out. Without one the save does nothing.
     void setWaveformLog(WaveformLog* log) { waveformLog_ = log; }
+    // Called after each waveform report went to the log. What a full disk did to the log is told
+    // once the reports handed over with this one are done, and the count of reports the log
+    // dropped is kept up to date at the bottom of the window.
+    void noteReportLogged();
 
     // Series1..Series16: the line of channel k = n - 1.
     WaveformPlottable* Series(int n) const { return series_.at(static_cast<std::size_t>(n - 1)); }
@@ -116,9 +121,19 @@ class TForm3 : public QWidget {
 
     // tform3_files.cpp
     bool importFile(const QString& path);
-    // Shows once why the recording stopped growing (a full disk under its temporary files).
+    // Tells what a full disk under the recording's temporary files did, each fact once per
+    // episode (until the recording is cleared): the lines stopped growing, the log goes on in
+    // memory up to its bound, the log drops reports. Shows the count of dropped reports.
     void noticeStoreTrouble();
-    bool storeTroubleShown_ = false;
+    struct StoreNotices {
+        bool linesFull = false;
+        bool logInMemory = false;
+        bool logDropping = false;
+    };
+    StoreNotices storeNoticesGiven_;
+    std::uint64_t droppedReportsShown_ = 0;
+    bool storeNoticeQueued_ = false;
+    WarningStatusLine* droppedReportsLine_ = nullptr;
 
     SessionState& state_;
     Platform& platform_;

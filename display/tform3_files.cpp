@@ -8,9 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QProgressDialog>
+#include <QStringList>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "base/platform.h"
@@ -18,6 +21,7 @@
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
 #include "display/waveform_setup_bar.h"
+#include "ui/warning_status_line.h"
 
 namespace quor {
 namespace {
@@ -87,6 +91,19 @@ void TForm3::Button3Click() {
     if (!platform_.dialogs->runSave(saveDialogFileName_, QString::fromLatin1(fileFilter))) return;
     if (waveformLog_ == nullptr) return;
 
+    // The sidecar is settled first: a save that would leave an old sidecar beside new data does
+    // not start. Until finish() a failed save puts the old sidecar back.
+    WaveformSetUpBar* setUpBar = WaveformSetUpBar::of(*this);
+    std::optional<SidecarSave> sidecar;
+    if (setUpBar != nullptr) {
+        sidecar.emplace(saveDialogFileName_, setUpBar->sidecarFileCalls);
+        QString refusal;
+        if (!setUpBar->prepareSave(*sidecar, refusal)) {
+            platform_.boxes->show(BoxIcon::error, refusal);
+            return;
+        }
+    }
+
     std::string error;
     {
         FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."), false);
@@ -98,7 +115,10 @@ void TForm3::Button3Click() {
                                   .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
         return;
     }
-    WaveformSetUpBar::dataSaved(*this, saveDialogFileName_);
+    if (setUpBar != nullptr) {
+        const QString warning = setUpBar->afterSave(*sidecar);
+        if (!warning.isEmpty()) platform_.boxes->show(BoxIcon::warning, warning);
+    }
 }
 
 void TForm3::Button4Click() {
@@ -176,27 +196,83 @@ bool TForm3::importFile(const QString& path) {
     return true;
 }
 
+void TForm3::noteReportLogged() {
+    if (waveformLog_ == nullptr || storeNoticeQueued_) return;
+    const bool logInMemory = !waveformLog_->spillError().empty();
+    if (waveformLog_->droppedReports() == droppedReportsShown_ &&
+        logInMemory == storeNoticesGiven_.logInMemory)
+        return;
+    // Not from inside the hand-over of reports: a box open there would hold back those behind.
+    storeNoticeQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            storeNoticeQueued_ = false;
+            noticeStoreTrouble();
+        },
+        Qt::QueuedConnection);
+}
+
 void TForm3::noticeStoreTrouble() {
-    std::string reason;
+    std::string linesError;
     for (const WaveformPlottable* line : series_) {
         if (line->series().full()) {
-            reason = line->series().storeError();
+            linesError = line->series().storeError();
             break;
         }
     }
-    if (reason.empty() && waveformLog_ != nullptr) reason = waveformLog_->spillError();
-    if (reason.empty()) {
-        storeTroubleShown_ = false;
-        return;
+    std::string logError;
+    std::uint64_t dropped = 0;
+    std::uint64_t roomLeft = 0;
+    if (waveformLog_ != nullptr) {
+        logError = waveformLog_->spillError();
+        dropped = waveformLog_->droppedReports();
+        roomLeft = waveformLog_->reportsLeftInMemory();
     }
-    // Once per episode: the recording stays as it is until it is cleared.
-    if (storeTroubleShown_) return;
-    storeTroubleShown_ = true;
-    platform_.boxes->show(
-        BoxIcon::warning,
-        QCoreApplication::translate(
-            "TForm3", "磁盘空间不足，记录已停止增长：\n%1\n已记录的数据仍可查看和保存。")
-            .arg(QString::fromLocal8Bit(reason.c_str())));
+
+    droppedReportsShown_ = dropped;
+    droppedReportsLine_->show(
+        dropped == 0 ? QString()
+                     : QCoreApplication::translate("TForm3", "磁盘空间不足，已丢弃 %1 个波形报告")
+                           .arg(static_cast<qulonglong>(dropped)));
+
+    // A cleared recording starts a new episode.
+    StoreNotices& given = storeNoticesGiven_;
+    if (linesError.empty()) given.linesFull = false;
+    if (logError.empty()) given.logInMemory = false;
+    if (dropped == 0) given.logDropping = false;
+
+    QStringList notices;
+    if (!linesError.empty() && !given.linesFull) {
+        given.linesFull = true;
+        notices << QCoreApplication::translate(
+                       "TForm3", "磁盘空间不足，波形曲线已停止增长：\n%1\n曲线上已有的点仍可查看。")
+                       .arg(QString::fromLocal8Bit(linesError.c_str()));
+    }
+    if (dropped > 0 && !given.logDropping) {
+        // By now going on in memory is over too: only the drops are worth telling.
+        given.logDropping = true;
+        given.logInMemory = true;
+        notices << QCoreApplication::translate(
+                       "TForm3",
+                       "磁盘空间不足，记录已停止增长：内存中的记录已满，新的波形报告被丢弃"
+                       "（已丢弃 %1 个，窗口底部显示最新的数目）。\n%2\n"
+                       "已记录的数据仍可查看和保存。")
+                       .arg(static_cast<qulonglong>(dropped))
+                       .arg(QString::fromLocal8Bit(logError.c_str()));
+    } else if (!logError.empty() && !given.logInMemory) {
+        given.logInMemory = true;
+        notices << QCoreApplication::translate(
+                       "TForm3",
+                       "磁盘空间不足，记录无法再写入临时文件：\n%1\n"
+                       "记录在内存中继续，最多还能记录 %2 个波形报告，之后的报告将被丢弃。"
+                       "已记录的数据仍可查看和保存。")
+                       .arg(QString::fromLocal8Bit(logError.c_str()))
+                       .arg(static_cast<qulonglong>(roomLeft));
+    }
+    // The flags are set before the box opens: reports decoded while it is open add nothing.
+    if (!notices.isEmpty())
+        platform_.boxes->show(BoxIcon::warning, notices.join(QStringLiteral("\n\n")));
 }
 
 }  // namespace quor

@@ -1,14 +1,19 @@
 #include "display/waveform_setup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -78,7 +83,8 @@ WaveformSetUp currentSetUp(const SessionState& state, std::optional<double> repo
 QString sidecarPath(const QString& dataPath) {
     const QFileInfo info(dataPath);
     const QString suffix = info.suffix();
-    if (suffix.isEmpty() || info.fileName() == QLatin1Char('.') + suffix)
+    if (suffix.isEmpty() || info.fileName() == QLatin1Char('.') + suffix ||
+        suffix.compare(QLatin1String("json"), Qt::CaseInsensitive) == 0)
         return dataPath + QStringLiteral(".json");
     return dataPath.left(dataPath.size() - suffix.size()) + QStringLiteral("json");
 }
@@ -176,13 +182,91 @@ std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
     return parseSidecar(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QString writeSidecar(const QString& path, const WaveformSetUp& setUp) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = sidecarJson(setUp);
-    if (file.write(bytes) != bytes.size()) return file.errorString();
-    if (!file.commit()) return file.errorString();
-    return {};
+SidecarSave::SidecarSave(const QString& dataPath, SidecarFileCalls calls)
+    : path_(sidecarPath(dataPath)),
+      localPath_(QFile::encodeName(path_).toStdString()),
+      calls_(std::move(calls)) {}
+
+SidecarSave::~SidecarSave() {
+    writer_.reset();  // an unfinished new sidecar goes
+    if (mode_ == Mode::removeOld) rename(aside_, localPath_);
+}
+
+int SidecarSave::rename(const std::string& from, const std::string& to) const {
+    return calls_.rename ? calls_.rename(from.c_str(), to.c_str())
+                         : std::rename(from.c_str(), to.c_str());
+}
+
+int SidecarSave::unlink(const std::string& path) const {
+    return calls_.unlink ? calls_.unlink(path.c_str()) : ::unlink(path.c_str());
+}
+
+bool SidecarSave::prepare(QString& reason) {
+    struct stat existing {};
+    hadOld_ = ::stat(localPath_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    writer_ = std::make_unique<AtomicFileWriter>(localPath_, *calls_.writer);
+    std::string error;
+    if (writer_->open(error)) {
+        mode_ = Mode::replace;
+        return true;
+    }
+    writer_.reset();
+    writeError_ = QString::fromLocal8Bit(error.c_str());
+    // Only a file can describe a recording; nothing else at that name is touched.
+    if (!hadOld_) {
+        mode_ = Mode::none;
+        return true;
+    }
+    // The old sidecar waits beside it under another name: once the data file is written it is
+    // removed, if the data file is not written it comes back. A folder that refuses this would
+    // refuse the removal too.
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path local(localPath_);
+    aside_ = (local.parent_path() / ("." + local.filename().string() + ".old" +
+                                     std::to_string(::getpid()) + "_" + std::to_string(counter++)))
+                 .string();
+    if (rename(localPath_, aside_) == 0) {
+        mode_ = Mode::removeOld;
+        return true;
+    }
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    aside_.clear();
+    mode_ = Mode::unprepared;
+    return false;
+}
+
+SidecarSave::Result SidecarSave::finish(const WaveformSetUp& setUp) {
+    const Mode mode = mode_;
+    mode_ = Mode::finished;
+    switch (mode) {
+        case Mode::replace: {
+            const QByteArray bytes = sidecarJson(setUp);
+            std::string error;
+            if (writer_->write(
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    error) &&
+                writer_->commit(error)) {
+                writer_.reset();
+                return {Outcome::written, {}};
+            }
+            writer_.reset();
+            const QString why = QString::fromLocal8Bit(error.c_str());
+            // A failed write may leave the old sidecar, or a part of the new one written in place.
+            if (unlink(localPath_) == 0)
+                return {hadOld_ ? Outcome::oldRemoved : Outcome::notWritten, why};
+            if (errno == ENOENT) return {Outcome::notWritten, why};
+            return {Outcome::leftBehind, why};
+        }
+        case Mode::removeOld:
+            unlink(aside_);
+            return {Outcome::oldRemoved, writeError_};
+        case Mode::none:
+            return {Outcome::notWritten, writeError_};
+        case Mode::unprepared:
+        case Mode::finished:
+            break;
+    }
+    return {Outcome::notWritten, writeError_};
 }
 
 }  // namespace quor

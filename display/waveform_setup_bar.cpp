@@ -28,25 +28,39 @@ QString describe(const WaveformSetUp& s) {
         translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "录制设置: %1 地址 %2H 灵敏度 %3 %4"))
             .arg(s.chipModel, QString::number(s.busAddress, 16).toUpper().rightJustified(2, u'0'),
                  QString::number(s.sensitivity),
-                 s.multiKeyMode ? translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "多键模式")) : translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "单键模式")));
-    if (s.reportRate) text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 报告率 %1/秒")).arg(*s.reportRate, 0, 'f', 1);
+                 s.multiKeyMode ? translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "多键模式"))
+                                : translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "单键模式")));
+    if (s.reportRate)
+        text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 报告率 %1/秒"))
+                    .arg(*s.reportRate, 0, 'f', 1);
     if (s.startTime)
-        text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 开始于 %1")).arg(s.startTime->toLocalTime().toString(Qt::ISODate));
+        text += translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", " 开始于 %1"))
+                    .arg(s.startTime->toLocalTime().toString(Qt::ISODate));
     return text;
 }
 
 QString problemText(const SidecarError& e, const QString& path) {
     switch (e.problem) {
         case SidecarProblem::missing:
-            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "未找到设置文件 %1,未更改任何设置")).arg(path);
+            return translated(
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "未找到设置文件 %1,未更改任何设置"))
+                .arg(path);
         case SidecarProblem::unreadable:
-            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "无法读取设置文件 %1: %2,未更改任何设置")).arg(path, e.detail);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                                "无法读取设置文件 %1: %2,未更改任何设置"))
+                .arg(path, e.detail);
         case SidecarProblem::notJson:
-            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 格式错误,未更改任何设置")).arg(path);
+            return translated(
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 格式错误,未更改任何设置"))
+                .arg(path);
         case SidecarProblem::tooLarge:
-            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 过大,未更改任何设置")).arg(path);
+            return translated(
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 过大,未更改任何设置"))
+                .arg(path);
         case SidecarProblem::badField:
-            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 的字段 %2 无效,未更改任何设置")).arg(path, e.detail);
+            return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                                "设置文件 %1 的字段 %2 无效,未更改任何设置"))
+                .arg(path, e.detail);
     }
     return {};
 }
@@ -82,9 +96,8 @@ WaveformSetUpBar::WaveformSetUpBar(TForm3& window, const SessionState& state,
 
 WaveformSetUpBar::~WaveformSetUpBar() = default;
 
-void WaveformSetUpBar::dataSaved(QWidget& window, const QString& dataPath) {
-    if (auto* bar = window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar")))
-        bar->afterSave(dataPath);
+WaveformSetUpBar* WaveformSetUpBar::of(QWidget& window) {
+    return window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar"));
 }
 
 void WaveformSetUpBar::dataImported(QWidget& window, const QString& dataPath) {
@@ -96,14 +109,55 @@ void WaveformSetUpBar::noteWaveformReport() {
     meter_.note(steadySeconds(), wallClockMs(), log_.lineCount());
 }
 
-void WaveformSetUpBar::afterSave(const QString& dataPath) {
+bool WaveformSetUpBar::prepareSave(SidecarSave& sidecar, QString& refusal) {
+    QString reason;
+    if (sidecar.prepare(reason)) return true;
+    refusal = translated(
+                  QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                    "数据未保存：设置文件 %1 描述的是之前的记录，"
+                                    "它既无法更新也无法删除（%2）。\n"
+                                    "保存会让数据文件与设置文件不一致，所以原来的文件都保持原样。"))
+                  .arg(sidecar.path(), reason);
+    showStatus(QString(refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return false;
+}
+
+QString WaveformSetUpBar::afterSave(SidecarSave& sidecar) {
     std::optional<QDateTime> start;
     if (const auto ms = meter_.startWallClockMs())
         start = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
-    const QString path = sidecarPath(dataPath);
-    const QString error = writeSidecar(path, currentSetUp(state_, meter_.rate(), start));
-    showStatus(error.isEmpty() ? translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已保存设置文件 %1")).arg(path)
-                               : translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "无法写入设置文件 %1: %2")).arg(path, error));
+    const SidecarSave::Result result = sidecar.finish(currentSetUp(state_, meter_.rate(), start));
+    const QString& path = sidecar.path();
+    QString warning;
+    switch (result.outcome) {
+        case SidecarSave::Outcome::written:
+            showStatus(
+                translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已保存设置文件 %1")).arg(path));
+            return {};
+        case SidecarSave::Outcome::notWritten:
+            showStatus(
+                translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                             "无法写入设置文件 %1: %2；数据已保存，没有设置文件"))
+                    .arg(path, result.error));
+            return {};
+        case SidecarSave::Outcome::oldRemoved:
+            warning =
+                translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                             "设置文件 %1 无法更新（%2），它描述的是之前的记录，"
+                                             "已将它删除。数据已保存，没有设置文件。"))
+                    .arg(path, result.error);
+            break;
+        case SidecarSave::Outcome::leftBehind:
+            warning =
+                translated(QT_TRANSLATE_NOOP(
+                               "WaveformSetUpBar",
+                               "设置文件 %1 既无法更新也无法删除（%2）：它与刚保存的数据不符，"
+                               "请删除它。"))
+                    .arg(path, result.error);
+            break;
+    }
+    showStatus(warning);
+    return warning;
 }
 
 void WaveformSetUpBar::afterImport(const QString& dataPath) {
@@ -124,7 +178,8 @@ void WaveformSetUpBar::afterImport(const QString& dataPath) {
 void WaveformSetUpBar::applyClicked() {
     if (!imported_ || !applySetUp) return;
     applySetUp(*imported_);
-    showStatus(translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已应用录制设置: %1")).arg(imported_->chipModel));
+    showStatus(translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已应用录制设置: %1"))
+                   .arg(imported_->chipModel));
 }
 
 void WaveformSetUpBar::showStatus(const QString& text) {

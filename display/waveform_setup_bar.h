@@ -4,7 +4,8 @@
 // apply the set-up. The chip and the session change only when the user applies it; a missing or
 // malformed sidecar changes nothing and says so on the line.
 //
-// The window's save and import call dataSaved/dataImported; the bar is a child of the window.
+// The window's save asks of() for the bar and goes through prepareSave() and afterSave(); its
+// import calls dataImported. The bar is a child of the window.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -31,11 +32,17 @@ class WaveformSetUpBar : public QObject {
     WaveformSetUpBar(TForm3& window, const SessionState& state, const WaveformLog& log);
     ~WaveformSetUpBar() override;
 
-    // Hooks for the window's save and import; they do nothing on a window without a bar.
-    static void dataSaved(QWidget& window, const QString& dataPath);
+    // The window's bar, or nullptr on a window without one.
+    static WaveformSetUpBar* of(QWidget& window);
+    // Hook for the window's import; does nothing on a window without a bar.
     static void dataImported(QWidget& window, const QString& dataPath);
 
-    void afterSave(const QString& dataPath);
+    // Before the data file is written: prepares its sidecar. False when the save must not go
+    // on, with the message that says why (the data file and the old sidecar stay as they are).
+    bool prepareSave(SidecarSave& sidecar, QString& refusal);
+    // After the data file was written: the sidecar with the set-up now, or none, as the line
+    // says. Returns a warning worth a box (an old sidecar removed or left behind), else "".
+    QString afterSave(SidecarSave& sidecar);
     void afterImport(const QString& dataPath);
     // Called for every waveform report after it was logged.
     void noteWaveformReport();
@@ -45,6 +52,8 @@ class WaveformSetUpBar : public QObject {
     // Seconds on a steady clock and milliseconds since 1970 (tests replace them).
     std::function<double()> steadySeconds;
     std::function<qint64()> wallClockMs;
+    // The file operations of the sidecar's save (tests replace them).
+    SidecarFileCalls sidecarFileCalls;
 
     const std::optional<WaveformSetUp>& importedSetUp() const { return imported_; }
     QLabel* statusLine() const { return status_; }

@@ -67,7 +67,7 @@ WidthLayout computeWidthLayout(int outerWidth, int keyBoxWidth) {
     e[15] = e[14] + d / 18;
 
     for (std::size_t k = 0; k < 16; ++k) out.checkBoxLeft[k] = e[k] + keyBoxWidth / 2 - 6;
-    out.separatorLeft = std::max(out.chartWidth - 38, e[15] + keyBoxWidth + 1);
+    out.separatorLeft = std::max(out.chartWidth - 38, e[15] + keyBoxWidth);
     out.legendTagLeft = out.separatorLeft + legendTagOffset;
     out.gpioGroupWidth =
         std::max(out.chartWidth, out.legendTagLeft + legendTagWidth + legendMargin);

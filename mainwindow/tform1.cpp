@@ -11,6 +11,7 @@
 #include "display/key_chart.h"
 #include "display/key_chart_image_button.h"
 #include "kit/link/kit_link.h"
+#include "ui/window_teardown.h"
 
 namespace quor {
 
@@ -32,6 +33,7 @@ TForm1::TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* 
 }
 
 TForm1::~TForm1() {
+    endBehaviours(*this);
     link_.setTitleSink({});
     delete keyChart_;
 }

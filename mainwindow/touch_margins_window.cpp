@@ -16,6 +16,7 @@
 #include "display/core/key_value_recording.h"
 #include "display/core/span_statistics.h"
 #include "mainwindow/tform1.h"
+#include "ui/window_teardown.h"
 
 namespace quor {
 namespace {
@@ -113,6 +114,10 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
     });
     resize(820, 480);
     refresh();
+}
+
+TouchMarginsWindow::~TouchMarginsWindow() {
+    endBehaviours(*this);
 }
 
 void TouchMarginsWindow::onKeyValuesReport(std::uint16_t touchMask) {

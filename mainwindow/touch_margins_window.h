@@ -29,6 +29,7 @@ class TouchMarginsWindow : public QWidget {
     Q_OBJECT
   public:
     TouchMarginsWindow(TForm1& mainWindow, SessionState& state, Platform& platform);
+    ~TouchMarginsWindow() override;
 
     // Called once per key-values report, after the key chart showed it.
     void onKeyValuesReport(std::uint16_t touchMask);

@@ -1,5 +1,7 @@
 #include "registers/tform2.h"
 
+#include "ui/window_teardown.h"
+
 namespace quor {
 
 TForm2::TForm2(SessionState& state, Platform& platform, QWidget* parent)
@@ -8,6 +10,10 @@ TForm2::TForm2(SessionState& state, Platform& platform, QWidget* parent)
     buildWidgets();
     connectBehaviours();
     FormCreate();
+}
+
+TForm2::~TForm2() {
+    endBehaviours(*this);
 }
 
 void TForm2::FormCreate() {

@@ -21,6 +21,7 @@ class TForm2 : public QWidget {
   public:
     // Creating the window writes the start values of registerImage slots 17, 18 and 21..27.
     TForm2(SessionState& state, Platform& platform, QWidget* parent = nullptr);
+    ~TForm2() override;
 
     // Rows 1..20 and offline boxes 1..3, by form number.
     QLabel* Label(int n) const { return labels_.at(static_cast<std::size_t>(n)); }

@@ -160,6 +160,26 @@ The %3 rows written are kept in the file</translation>
 
 Install the quor-touch-tool package (or its udev rule, which gives the logged-in user access to the kit), then unplug the QUOR-KIT and plug it in again.</translation>
     </message>
+    <message>
+        <source>命令行要求只连接序列号为 %1 的 QUOR-KIT，但没有找到它。
+
+插上这个套件后会自动连接。</source>
+        <translation>The command line asks to connect only to the QUOR-KIT with serial number %1, but it was not found.
+
+It will be connected as soon as it is plugged in.</translation>
+    </message>
+    <message>
+        <source>(无序列号)</source>
+        <translation>(no serial number)</translation>
+    </message>
+    <message>
+        <source>
+
+其他序列号的套件没有连接：%1</source>
+        <translation>
+
+Kits with other serial numbers were not connected: %1</translation>
+    </message>
 </context>
 <context>
     <name>PauseMark</name>
@@ -533,12 +553,32 @@ Install the quor-touch-tool package (or its udev rule, which gives the logged-in
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>磁盘空间不足，记录已停止增长：
+        <source>磁盘空间不足，已丢弃 %1 个波形报告</source>
+        <translation>Not enough disk space: %1 waveform reports dropped</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，波形曲线已停止增长：
 %1
+曲线上已有的点仍可查看。</source>
+        <translation>Not enough disk space; the waveform lines have stopped growing:
+%1
+The points already on the lines can still be viewed.</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，记录已停止增长：内存中的记录已满，新的波形报告被丢弃（已丢弃 %1 个，窗口底部显示最新的数目）。
+%2
 已记录的数据仍可查看和保存。</source>
-        <translation>Not enough disk space; the recording has stopped growing:
-%1
+        <translation>Not enough disk space; the recording has stopped growing: the recording held in memory is full and new waveform reports are dropped (%1 so far; the bottom of the window shows the latest count).
+%2
 What has been recorded can still be viewed and saved.</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，记录无法再写入临时文件：
+%1
+记录在内存中继续，最多还能记录 %2 个波形报告，之后的报告将被丢弃。已记录的数据仍可查看和保存。</source>
+        <translation>Not enough disk space; the recording can no longer be written to its temporary file:
+%1
+The recording goes on in memory for at most %2 more waveform reports; reports after those will be dropped. What has been recorded can still be viewed and saved.</translation>
     </message>
 </context>
 <context>
@@ -716,12 +756,26 @@ What has been recorded can still be viewed and saved.</translation>
         <translation>Set-up file %1 saved</translation>
     </message>
     <message>
-        <source>无法写入设置文件 %1: %2</source>
-        <translation>Cannot write the set-up file %1: %2</translation>
-    </message>
-    <message>
         <source>已应用录制设置: %1</source>
         <translation>Recorded set-up applied: %1</translation>
+    </message>
+    <message>
+        <source>数据未保存：设置文件 %1 描述的是之前的记录，它既无法更新也无法删除（%2）。
+保存会让数据文件与设置文件不一致，所以原来的文件都保持原样。</source>
+        <translation>The data was not saved: the set-up file %1 describes the earlier recording and can be neither updated nor removed (%2).
+Saving would leave the data file and its set-up file disagreeing, so both files were left as they were.</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件 %1: %2；数据已保存，没有设置文件</source>
+        <translation>Cannot write the set-up file %1: %2; the data was saved without a set-up file</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 无法更新（%2），它描述的是之前的记录，已将它删除。数据已保存，没有设置文件。</source>
+        <translation>The set-up file %1 could not be updated (%2); as it described the earlier recording, it was removed. The data was saved without a set-up file.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 既无法更新也无法删除（%2）：它与刚保存的数据不符，请删除它。</source>
+        <translation>The set-up file %1 can be neither updated nor removed (%2): it does not match the data just saved; please delete it.</translation>
     </message>
 </context>
 <context>

@@ -256,6 +256,14 @@ std::string WaveformLog::save(const std::filesystem::path& path,
     return failure;
 }
 
+std::uint64_t WaveformLog::reportsLeftInMemory() const {
+    if (spillError_.empty() || pending_.size() >= heldAfterSpillFailure) return 0;
+    const auto lastReports =
+        std::find_if(runs_.rbegin(), runs_.rend(), [](const Run& run) { return run.isReport; });
+    if (lastReports == runs_.rend() || lastReports->recordLength == 0) return 0;
+    return (heldAfterSpillFailure - pending_.size()) / lastReports->recordLength;
+}
+
 std::size_t WaveformLog::memoryBytes() const {
     std::size_t bytes = runs_.capacity() * sizeof(Run) + texts_.capacity() * sizeof(std::string) +
                         pending_.capacity();

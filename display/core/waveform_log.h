@@ -72,6 +72,9 @@ class WaveformLog {
 
     // Why reports are being kept in memory, or "" while spilling works.
     const std::string& spillError() const { return spillError_; }
+    // Once spillError() is set: how many more reports of the latest report's length memory takes
+    // before reports are dropped (0 while spilling works).
+    std::uint64_t reportsLeftInMemory() const;
     // The temporary file failed and the memory bound is reached: reports are dropped.
     bool full() const { return droppedReports_ > 0; }
     std::uint64_t droppedReports() const { return droppedReports_; }

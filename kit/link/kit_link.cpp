@@ -1,6 +1,7 @@
 #include "kit/link/kit_link.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 
@@ -30,6 +31,23 @@ QString accessDeniedExplanation(const std::string& node) {
         .arg(QString::fromStdString(node));
 }
 
+QString requiredKitMissing(const std::string& serial, const std::vector<std::string>& others) {
+    QString text =
+        QCoreApplication::translate("KitLink",
+                                    "命令行要求只连接序列号为 %1 的 QUOR-KIT，但没有找到它。\n\n"
+                                    "插上这个套件后会自动连接。")
+            .arg(QString::fromStdString(serial));
+    if (!others.empty()) {
+        QStringList listed;
+        for (const std::string& other : others)
+            listed << (other.empty() ? QCoreApplication::translate("KitLink", "(无序列号)")
+                                     : QString::fromStdString(other));
+        text += QCoreApplication::translate("KitLink", "\n\n其他序列号的套件没有连接：%1")
+                    .arg(listed.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
 KitLink::KitLink(SessionState& state, Platform& platform)
     : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {
     drainTimer_.setSingleShot(true);
@@ -57,6 +75,9 @@ hid::DevicePtr KitLink::openInterface(int index, bool forReading) {
 SearchResult KitLink::findKit() {
     interfacePaths_.clear();
     deniedKitNode_.clear();
+    requiredSerial_ =
+        platform_.kitChooser != nullptr ? platform_.kitChooser->requiredSerial() : std::string();
+    otherKitSerials_.clear();
     if (platform_.hid == nullptr || !platform_.hid->enumerate(interfacePaths_))
         return SearchResult::noDeviceList;
     // Every kit among the interfaces tried, opened for writing; with several the user chooses.
@@ -75,8 +96,11 @@ SearchResult KitLink::findKit() {
         hid::Attributes ids;
         if (handle->attributes(ids) && ids.vendorId == kitVendorId &&
             ids.productId == kitProductId) {
-            kits.push_back({index, std::move(handle), ids.serialNumber});
-            continue;
+            if (requiredSerial_.empty() || ids.serialNumber == requiredSerial_) {
+                kits.push_back({index, std::move(handle), ids.serialNumber});
+                continue;
+            }
+            otherKitSerials_.push_back(ids.serialNumber);
         }
         handle->close();
     }
@@ -146,6 +170,9 @@ void KitLink::connect() {
             platform_.boxes->show(BoxIcon::warning, QString::fromLatin1(kittext::noKitRead));
             if (!deniedKitNode_.empty())
                 platform_.boxes->show(BoxIcon::warning, accessDeniedExplanation(deniedKitNode_));
+            if (!requiredSerial_.empty())
+                platform_.boxes->show(BoxIcon::warning,
+                                      requiredKitMissing(requiredSerial_, otherKitSerials_));
             if (setTitle_) setTitle_(unconnectedTitle());
             break;
         case SearchResult::noDeviceList:

@@ -105,6 +105,10 @@ class KitLink {
     std::vector<std::string> interfacePaths_;
     // The node of a kit this user may not open, found by the latest search; empty if none.
     std::string deniedKitNode_;
+    // The only serial number the latest search might open ("" for any), and the serial numbers
+    // of the kits it left closed for having another one.
+    std::string requiredSerial_;
+    std::vector<std::string> otherKitSerials_;
     std::function<void(std::uint64_t)> droppedSink_;
     std::size_t queueCapacity_;
     std::uint64_t droppedEarlier_ = 0;  // by the queues of earlier connections
@@ -136,6 +140,10 @@ class KitLink {
 // What to do when the kit is there but its node may not be opened: the node, the udev rule or
 // the package, replugging.
 QString accessDeniedExplanation(const std::string& node);
+
+// The kit asked for by serial number is not there: that serial number, the kits left closed,
+// and that plugging it in connects.
+QString requiredKitMissing(const std::string& serial, const std::vector<std::string>& others);
 
 QString titleWith(const char* linkState);  // "Quor Touch Tool V2.0" + 23 spaces + state
 inline QString connectedTitle() {

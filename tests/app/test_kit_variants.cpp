@@ -104,19 +104,84 @@ TEST_F(RememberedChoice, AskedOnceThenTheSameKitWithoutAsking) {
 TEST_F(RememberedChoice, CommandLineSerialWinsAndIsRemembered) {
     settings.setValue(QLatin1String(RememberedKitChoice::settingsKey), QStringLiteral("SN-A"));
     RememberedKitChoice choice(ask, settings, "SN-B");
+    EXPECT_EQ(choice.requiredSerial(), "SN-B");
+    EXPECT_EQ(RememberedKitChoice(ask, settings).requiredSerial(), "");
     EXPECT_EQ(choice.choose(serials), 1u);
     EXPECT_TRUE(ask.asked.empty());
     EXPECT_EQ(choice.rememberedSerial(), "SN-B");
 }
 
-TEST_F(RememberedChoice, AbsentSerialsFallBackToAskingAndABadAnswerTakesTheFirst) {
+TEST_F(RememberedChoice, AnAbsentRememberedKitFallsBackToAskingAndABadAnswerTakesTheFirst) {
     settings.setValue(QLatin1String(RememberedKitChoice::settingsKey), QStringLiteral("SN-GONE"));
     ask.answer = 9;
-    RememberedKitChoice choice(ask, settings, "SN-ALSO-GONE");
+    RememberedKitChoice choice(ask, settings);
     EXPECT_EQ(choice.choose(serials), 0u);
     EXPECT_EQ(ask.asked.size(), 1u);
     EXPECT_EQ(choice.rememberedSerial(), "SN-A");
 }
+
+// The whole program on one kit, with the choice made as a run makes it: the command line's
+// serial number (if any) and the kit remembered from an earlier run.
+struct SerialCase {
+    const char* name;
+    const char* commandLineSerial;  // "" : no --serial
+    const char* remembered;
+    bool connected;
+};
+
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SerialOption : public ::testing::TestWithParam<SerialCase> {
+protected:
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("choice.ini")), QSettings::IniFormat};
+    test::ScriptedKitChooser ask;
+};
+
+TEST_P(SerialOption, OpensOnlyTheKitTheCommandLineNames) {
+    const SerialCase& c = GetParam();
+    settings.setValue(QLatin1String(RememberedKitChoice::settingsKey),
+                      QString::fromLatin1(c.remembered));
+    RememberedKitChoice choice(ask, settings, c.commandLineSerial);
+    AppFixtureOptions options;
+    options.serialNumber = "SN-PRESENT";
+    options.kitChooser = &choice;
+    AppFixture fx(options);
+
+    EXPECT_TRUE(ask.asked.empty());
+    ASSERT_FALSE(fx.boxes.shown.empty());
+    if (c.connected) {
+        EXPECT_EQ(fx.boxes.shown[0].text, QString::fromLatin1(kittext::opened));
+        EXPECT_EQ(fx.boxes.shown.size(), 1u);
+        EXPECT_EQ(fx.form1().windowTitle(), connectedTitle());
+        EXPECT_EQ(fx.kit.openDeviceCount(), 2);
+        return;
+    }
+    // The usual no-kit box and title, then a note naming the serial number asked for and the
+    // kit left closed.
+    ASSERT_EQ(fx.boxes.shown.size(), 2u);
+    EXPECT_EQ(fx.boxes.shown[0].text, QString::fromLatin1(kittext::noKitRead));
+    EXPECT_EQ(fx.boxes.shown[1].icon, BoxIcon::warning);
+    const QString note = fx.boxes.shown[1].text;
+    EXPECT_TRUE(note.contains(QString::fromLatin1(c.commandLineSerial))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("SN-PRESENT"))) << note.toStdString();
+    EXPECT_EQ(fx.form1().windowTitle(), unconnectedTitle());
+    EXPECT_EQ(fx.kit.openDeviceCount(), 0);
+    EXPECT_TRUE(fx.frames().empty());
+    EXPECT_EQ(choice.rememberedSerial(), c.remembered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SerialOption,
+    ::testing::Values(
+        SerialCase{"named_kit_present", "SN-PRESENT", "", true},
+        SerialCase{"named_kit_absent_other_kit_alone", "SN-WANTED", "", false},
+        SerialCase{"named_kit_absent_other_kit_remembered", "SN-WANTED", "SN-PRESENT", false},
+        SerialCase{"no_option_remembered_kit_absent_takes_the_only_kit", "", "SN-GONE", true},
+        SerialCase{"no_option_nothing_remembered", "", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quor

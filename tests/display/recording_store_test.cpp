@@ -166,6 +166,25 @@ std::vector<std::uint8_t> report(unsigned seed) {
     return bytes;
 }
 
+// The count the waveform window tells the user once the spill failed: exactly that many more
+// reports are kept, the one after them is dropped.
+TEST(RecordingStore, AfterTheSpillFailedTheLogKnowsHowManyReportsMemoryStillTakes) {
+    TempDir dir;
+    WaveformLog log(dir.path());
+    const std::vector<std::uint8_t> r = report(1);
+    log.appendReport(r);
+    EXPECT_EQ(log.reportsLeftInMemory(), 0u);  // spilling works
+    WriteFault fault(0);
+    while (log.spillError().empty()) ASSERT_TRUE(log.appendReport(r));
+    const std::uint64_t left = log.reportsLeftInMemory();
+    ASSERT_GT(left, 0u);
+    for (std::uint64_t i = 0; i < left; ++i) ASSERT_TRUE(log.appendReport(r)) << i;
+    EXPECT_EQ(log.reportsLeftInMemory(), 0u);
+    EXPECT_EQ(log.droppedReports(), 0u);
+    EXPECT_FALSE(log.appendReport(r));
+    EXPECT_EQ(log.droppedReports(), 1u);
+}
+
 TEST(RecordingStore, FullDiskLogHoldsABoundedTailAndSavesEverythingHeld) {
     TempDir dir;
     WaveformLog log(dir.path());

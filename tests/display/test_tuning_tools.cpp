@@ -1,5 +1,6 @@
 // The tuning tools on the whole application: key-value recording and touch margins on the main
 // window, the recorded set-up beside waveform data, the waveform statistics panel.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -380,6 +383,159 @@ TEST_F(TuningTools, ASidecarThatIsNoRegularFileIsRefusedWithoutWaiting) {
     }
 }
 
+
+// A data file and its sidecar never disagree. The folder holds an earlier recording with its
+// sidecar (made on another chip); a save over it either brings a new sidecar, or removes the old
+// one and says so, or - when the old one could neither be replaced nor removed - writes nothing
+// and says so. A folder that refuses new files and renames (read-only) is injected, since root
+// may write into read-only folders.
+struct SidecarCase {
+    const char* name;
+    bool sidecarReadOnly;
+    bool folderReadOnly;
+    bool dataReadOnly;
+    long sidecarDiskSpace;  // bytes of the new sidecar that fit; -1: all
+    bool dataWritten;
+    enum { newOne, oldOne, none } sidecarAfter;
+    std::optional<BoxIcon> box;
+    const char* says;  // in the box, else on the set-up line
+};
+
+void PrintTo(const SidecarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SidecarSaves : public TuningTools, public ::testing::WithParamInterface<SidecarCase> {};
+
+TEST_P(SidecarSaves, DataAndSidecarNeverDisagree) {
+    const SidecarCase& c = GetParam();
+    const auto data = dir.path() / "VuveZaruzChanel.txt";
+    const auto json = dir.path() / "VuveZaruzChanel.json";
+    const std::string oldData = "00OLD\r\n";
+    WaveformSetUp earlier = currentSetUp(fx.state(), 50.0, {});
+    earlier.chipCode = 6;
+    earlier.chipModel = QStringLiteral("QuorK4B");
+    const QByteArray oldSidecar = sidecarJson(earlier);
+    std::ofstream(data, std::ios::binary) << oldData;
+    std::ofstream(json, std::ios::binary) << oldSidecar.toStdString();
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+    if (c.sidecarReadOnly) std::filesystem::permissions(json, readOnly);
+    if (c.dataReadOnly) std::filesystem::permissions(data, readOnly);
+
+    FileSystemCalls writer = FileSystemCalls::system();
+    writer.open = [&](const char* path, int flags, mode_t mode) {
+        if (c.folderReadOnly && (flags & O_CREAT) != 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    writer.write = [&](int fd, const void* bytes, std::size_t count) -> ssize_t {
+        if (c.sidecarDiskSpace >= 0 && static_cast<long>(count) > c.sidecarDiskSpace) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, bytes, count);
+    };
+    auto refusedInReadOnlyFolder = [&c](auto call) {
+        if (!c.folderReadOnly) return call();
+        errno = EACCES;
+        return -1;
+    };
+    SidecarFileCalls& calls = setUpBar().sidecarFileCalls;
+    calls.writer = &writer;
+    calls.rename = [&](const char* from, const char* to) {
+        return refusedInReadOnlyFolder([&] { return std::rename(from, to); });
+    };
+    calls.unlink = [&](const char* path) {
+        return refusedInReadOnlyFolder([&] { return ::unlink(path); });
+    };
+
+    for (int i = 0; i < 3; ++i) fx.applyReport(waveformReportAll(0x123));
+    fx.dialogs.answers.push_back({true, qpath(data)});
+    form3().Button(3)->click();
+    setUpBar().sidecarFileCalls = {};
+
+    const std::string dataAfter = fileText(data);
+    if (c.dataWritten) {
+        EXPECT_EQ(std::count(dataAfter.begin(), dataAfter.end(), '\n'), 3);
+    } else {
+        EXPECT_EQ(dataAfter, oldData);
+    }
+    switch (c.sidecarAfter) {
+        case SidecarCase::newOne:
+            EXPECT_EQ(std::get<WaveformSetUp>(readSidecar(qpath(json))).chipModel,
+                      QStringLiteral("QuorK3A"));
+            break;
+        case SidecarCase::oldOne:
+            EXPECT_EQ(QByteArray::fromStdString(fileText(json)), oldSidecar);
+            break;
+        case SidecarCase::none:
+            EXPECT_FALSE(std::filesystem::exists(json));
+            break;
+    }
+    // Nothing is left behind beside them.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"VuveZaruzChanel.txt"};
+    if (c.sidecarAfter != SidecarCase::none)
+        expected.insert(expected.begin(), "VuveZaruzChanel.json");
+    EXPECT_EQ(names, expected);
+
+    const QString says = QString::fromUtf8(c.says);
+    if (c.box) {
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        EXPECT_EQ(fx.boxes.shown[0].icon, *c.box);
+        EXPECT_TRUE(fx.boxes.shown[0].text.contains(says)) << fx.boxes.shown[0].text.toStdString();
+    } else {
+        EXPECT_TRUE(fx.boxes.shown.empty());
+        EXPECT_TRUE(setUpBar().statusLine()->text().contains(says))
+            << setUpBar().statusLine()->text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SidecarSaves,
+    ::testing::Values(SidecarCase{"writable", false, false, false, -1, true, SidecarCase::newOne,
+                                  std::nullopt, "已保存设置文件"},
+                      SidecarCase{"read_only_sidecar_is_removed", true, false, false, -1, true,
+                                  SidecarCase::none, BoxIcon::warning, "已将它删除"},
+                      SidecarCase{"read_only_folder_sidecar_written_in_place", false, true, false,
+                                  -1, true, SidecarCase::newOne, std::nullopt, "已保存设置文件"},
+                      SidecarCase{"read_only_folder_and_sidecar_refuse_the_save", true, true, false,
+                                  -1, false, SidecarCase::oldOne, BoxIcon::error, "数据未保存"},
+                      SidecarCase{"data_not_written_keeps_the_old_sidecar", true, false, true, -1,
+                                  false, SidecarCase::oldOne, BoxIcon::error, "read-only"},
+                      SidecarCase{"full_disk_under_the_new_sidecar_removes_the_old", false, false,
+                                  false, 0, true, SidecarCase::none, BoxIcon::warning,
+                                  "已将它删除"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without an old sidecar, a folder that takes no new file leaves the data file without one.
+TEST_F(TuningTools, AFolderThatTakesNoNewFileSavesTheDataWithoutASidecarAndSaysSo) {
+    const auto data = dir.path() / "rec.txt";
+    std::ofstream(data, std::ios::binary) << "00OLD\r\n";
+    FileSystemCalls writer = FileSystemCalls::system();
+    writer.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_CREAT) != 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    setUpBar().sidecarFileCalls.writer = &writer;
+    fx.applyReport(waveformReportAll(0x123));
+    fx.dialogs.answers.push_back({true, qpath(data)});
+    form3().Button(3)->click();
+    setUpBar().sidecarFileCalls = {};
+    EXPECT_EQ(fileText(data).substr(0, 4), "003B");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "rec.json"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_TRUE(setUpBar().statusLine()->text().contains(QStringLiteral("没有设置文件")));
+}
+
 TEST(WaveformSetUpFile, RoundTripsAndNamesTheSidecar) {
     WaveformSetUp s;
     s.programVersion = QStringLiteral("2.0");
@@ -402,6 +558,9 @@ TEST(WaveformSetUpFile, RoundTripsAndNamesTheSidecar) {
               QStringLiteral("/a/VuveZaruzChanel.json"));
     EXPECT_EQ(sidecarPath(QStringLiteral("/a.b/data")), QStringLiteral("/a.b/data.json"));
     EXPECT_EQ(sidecarPath(QStringLiteral("/a/rec.2.TXT")), QStringLiteral("/a/rec.2.json"));
+    // Data saved under a .json name keeps it: the sidecar never replaces the data file.
+    EXPECT_EQ(sidecarPath(QStringLiteral("/a/rec.json")), QStringLiteral("/a/rec.json.json"));
+    EXPECT_EQ(sidecarPath(QStringLiteral("/a/rec.JSON")), QStringLiteral("/a/rec.JSON.json"));
 }
 
 // --- statistics panel --------------------------------------------------------------------------

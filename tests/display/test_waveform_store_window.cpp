@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <fstream>
 
@@ -64,6 +66,71 @@ TEST(WaveformStoreWindow, FullDiskWarnsOnceStopsGrowthAndStaysSavable) {
     w.replotNow();
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_TRUE(series.append(7));
+}
+
+// A full disk under the log (what "保存数据" writes) while reports stream in: each step is told
+// when it happens and as it is. First the log goes on in memory; only once that is full are
+// reports dropped, and then their count is shown at the bottom of the window as it grows.
+TEST(WaveformStoreWindow, FullDiskUnderTheLogTellsEachStepWhenItHappens) {
+    AppFixture fx;
+    fx.boxes.shown.clear();
+    TForm3& w = fx.form3();
+    WaveformLog& log = fx.form1().waveformLog();
+    auto* droppedLine = w.findChild<QLabel*>(QStringLiteral("droppedWaveformReportsLabel"));
+    ASSERT_NE(droppedLine, nullptr);
+    EXPECT_TRUE(droppedLine->isHidden());
+    const std::vector<std::uint8_t> report = waveformReportAll(0x123);
+    auto decode = [&](int count) {
+        for (int i = 0; i < count; ++i) fx.applyReport(report);
+        QCoreApplication::processEvents();
+    };
+
+    WriteFault fault(0);
+    // Reports go to the temporary file a batch at a time; the first batch fails.
+    while (log.spillError().empty()) fx.applyReport(report);
+    QCoreApplication::processEvents();
+    const std::uint64_t roomLeft = log.reportsLeftInMemory();
+    ASSERT_GT(roomLeft, 1u);
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    const QString inMemory = fx.boxes.shown[0].text;
+    EXPECT_EQ(fx.boxes.shown[0].icon, BoxIcon::warning);
+    EXPECT_TRUE(inMemory.contains(QStringLiteral("No space"))) << inMemory.toStdString();
+    EXPECT_TRUE(inMemory.contains(QStringLiteral("内存中继续"))) << inMemory.toStdString();
+    EXPECT_TRUE(inMemory.contains(QString::number(roomLeft))) << inMemory.toStdString();
+    EXPECT_FALSE(inMemory.contains(QStringLiteral("停止增长"))) << inMemory.toStdString();
+    EXPECT_TRUE(droppedLine->isHidden());
+
+    // Up to the memory bound every report is kept and nothing more is said.
+    for (std::uint64_t i = 0; i + 1 < roomLeft; ++i) ASSERT_TRUE(log.appendReport(report));
+    const std::size_t lines = log.lineCount();
+    decode(1);
+    EXPECT_EQ(log.lineCount(), lines + 1);
+    EXPECT_EQ(log.droppedReports(), 0u);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_TRUE(droppedLine->isHidden());
+
+    // The next report is dropped: told once, and counted at the bottom as the count grows.
+    decode(1);
+    EXPECT_EQ(log.droppedReports(), 1u);
+    ASSERT_EQ(fx.boxes.shown.size(), 2u);
+    const QString dropping = fx.boxes.shown[1].text;
+    EXPECT_TRUE(dropping.contains(QStringLiteral("记录已停止增长"))) << dropping.toStdString();
+    EXPECT_TRUE(dropping.contains(QStringLiteral("已丢弃 1 个"))) << dropping.toStdString();
+    EXPECT_FALSE(droppedLine->isHidden());
+    EXPECT_TRUE(droppedLine->text().contains(QStringLiteral(" 1 ")))
+        << droppedLine->text().toStdString();
+    decode(41);
+    EXPECT_EQ(log.droppedReports(), 42u);
+    EXPECT_TRUE(droppedLine->text().contains(QStringLiteral(" 42 ")))
+        << droppedLine->text().toStdString();
+    EXPECT_EQ(fx.boxes.shown.size(), 2u);
+    EXPECT_EQ(log.lineCount(), lines + 1);
+
+    // A cleared recording starts over: the count goes, and a later full disk is told again.
+    log.clear();
+    decode(1);
+    EXPECT_TRUE(droppedLine->isHidden());
+    EXPECT_EQ(fx.boxes.shown.size(), 2u);
 }
 
 TEST(WaveformStoreWindow, ImportRefusesDevicesAndCountsSkippedLines) {

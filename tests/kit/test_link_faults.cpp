@@ -260,6 +260,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"no_chooser_takes_first", true, false, 0, 0, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A serial number that must match (the command line's --serial): a kit with another one is
+// left closed even when it is the only kit, the user is told which serial number is missing, and
+// the kit asked for is opened once it is plugged in.
+TEST_F(LinkFaults, ARequiredSerialLeavesOtherKitsClosedUntilItsKitArrives) {
+    VirtualKit other(manualKit("SN-OTHER"));
+    auto wantedOptions = manualKit("SN-WANTED");
+    wantedOptions.plugged = false;
+    VirtualKit wanted(wantedOptions);
+    TwoKits both(other, wanted);
+    test::ManualDeviceChanges changes;
+    chooser.required = "SN-WANTED";
+    platform = Platform{&both, &boxes, &dialogs, &pause, &changes, &chooser};
+    link = std::make_unique<KitLink>(state, platform);
+    link->setTitleSink([this](const QString& t) { title = t; });
+    link->connect();
+
+    EXPECT_TRUE(unconnected());
+    EXPECT_EQ(other.openDeviceCount(), 0);
+    EXPECT_EQ(other.frameCount(), 0u);
+    EXPECT_TRUE(chooser.asked.empty());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QString::fromLatin1(kittext::noKitRead));
+    EXPECT_EQ(boxes.shown[1].text,
+              requiredKitMissing("SN-WANTED", std::vector<std::string>{"SN-OTHER"}));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("SN-WANTED")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("SN-OTHER")));
+
+    boxes.shown.clear();
+    wanted.plug();
+    changes.deliver(deviceArrival);
+    changes.deliver(deviceNodesChanged);
+    EXPECT_TRUE(connected());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QString::fromLatin1(kittext::opened));
+    EXPECT_EQ(wanted.openDeviceCount(), 2);
+    EXPECT_EQ(other.openDeviceCount(), 0);
+    EXPECT_EQ(wanted.frameCount(), 1u);  // the readback
+    EXPECT_EQ(other.frameCount(), 0u);
+    link.reset();
+}
+
 std::vector<std::uint8_t> sequenced(unsigned n) {
     std::vector<std::uint8_t> r(65, 0);
     r[1] = 0x3B;

@@ -79,7 +79,7 @@ TEST(WidthRule, KeepsTheLevelLegendClearOfPin15) {
     // At 1110 the rule's legend (chart width - 38) would stand under pin 15's boxes.
     const WidthLayout l = computeWidthLayout(1110);
     ASSERT_LT(l.chartWidth - 38, l.keyColumnLeft[15] + 38);
-    EXPECT_EQ(l.separatorLeft, l.keyColumnLeft[15] + 38 + 1);
+    EXPECT_EQ(l.separatorLeft, l.keyColumnLeft[15] + 38);
     EXPECT_EQ(l.legendTagLeft, l.separatorLeft + 6);
     EXPECT_EQ(l.gpioGroupWidth, l.legendTagLeft + 30 + 2);
     EXPECT_LT(l.gpioGroupWidth, l.actionButtonLeft);
@@ -87,6 +87,45 @@ TEST(WidthRule, KeepsTheLevelLegendClearOfPin15) {
     const WidthLayout d = computeWidthLayout(1117);
     EXPECT_EQ(d.separatorLeft, 864);
     EXPECT_EQ(d.gpioGroupWidth, 902);
+}
+
+// The legend moves only as far as pin 15's boxes need: where the rule's separator just touches
+// them (1084, 1100, 1116, ... 1230) the rule's figures stand, one pixel narrower a width moves it
+// to the boxes' right edge and no further.
+TEST(WidthRule, MovesTheLevelLegendNoFurtherThanPin15Needs) {
+    struct Row {
+        int width;
+        int pin15Right;  // left of pin 15's boxes + 38
+        int separatorLeft;
+        int gpioGroupWidth;
+    };
+    const Row rows[] = {
+        // The rule's legend touches pin 15: chart width - 38, GroupBox5 as wide as the chart.
+        {1084, 831, 831, 869},
+        {1100, 847, 847, 885},
+        {1116, 863, 863, 901},
+        {1132, 879, 879, 917},
+        {1230, 977, 977, 1015},
+        // Clear of pin 15 by a pixel or more: the rule's figures.
+        {1101, 847, 848, 886},
+        {1117, 863, 864, 902},
+        {1231, 977, 978, 1016},
+        // Under pin 15: the legend stands right against its boxes.
+        {1083, 831, 831, 869},
+        {1085, 843, 843, 881},
+        {1099, 847, 847, 885},
+        {1110, 863, 863, 901},
+        {1229, 977, 977, 1015},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        const WidthLayout l = computeWidthLayout(r.width);
+        ASSERT_EQ(l.keyColumnLeft[15] + 38, r.pin15Right);
+        EXPECT_EQ(l.separatorLeft, r.separatorLeft);
+        EXPECT_EQ(l.legendTagLeft, r.separatorLeft + 6);
+        EXPECT_EQ(l.gpioGroupWidth, r.gpioGroupWidth);
+        EXPECT_TRUE(widthLayoutFits(l, r.width));
+    }
 }
 
 class MainWindowResize : public ::testing::Test {
@@ -187,7 +226,8 @@ std::vector<std::string> overlaps(QWidget& parent, QWidget& window) {
 
 TEST_F(MainWindowResize, NothingOverlapsAtTheNarrowestFittingWidthOrAnyWider) {
     TForm1& f = fx_->form1();
-    for (int width : {narrowestFittingWidth(), 1000, 1110, 1117, 1160, 1180, 1600, 2400}) {
+    for (int width :
+         {narrowestFittingWidth(), 1000, 1084, 1085, 1110, 1117, 1160, 1180, 1600, 2400}) {
         resizeTo(width, 694);
         EXPECT_EQ(overlaps(*f.content(), f), std::vector<std::string>()) << "width " << width;
     }

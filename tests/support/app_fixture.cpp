@@ -20,6 +20,7 @@ virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& option
     kitOptions.streaming = false;
     kitOptions.inputReportLength = options.inputReportLength;
     kitOptions.reportId = options.reportId;
+    kitOptions.serialNumber = options.serialNumber;
     return kitOptions;
 }
 
@@ -29,7 +30,7 @@ AppFixture::AppFixture(AppFixtureOptions options) : kit(manualKitOptions(options
         kitDeviceChanges = std::make_unique<VirtualKitDeviceChanges>(kit);
         changes = kitDeviceChanges.get();
     }
-    platform = Platform{&kit, &boxes, &dialogs, &pause, changes};
+    platform = Platform{&kit, &boxes, &dialogs, &pause, changes, options.kitChooser};
     app = std::make_unique<Application>(platform);
     // The start-up readback may or may not have reached the reader when the windows were made:
     // settle here so that every test starts with it applied.

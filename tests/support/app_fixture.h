@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -32,6 +33,10 @@ struct AppFixtureOptions {
     // The kit's declared input report length and the id of its numbered reports (0: none).
     std::uint16_t inputReportLength = 65;
     std::uint8_t reportId = 0;
+    // The kit's serial number, and the choice between kits the application is given (none: the
+    // first kit is opened, whatever its serial number).
+    std::string serialNumber;
+    KitChooser* kitChooser = nullptr;
 };
 
 virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& options);

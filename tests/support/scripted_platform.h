@@ -57,7 +57,9 @@ public:
         asked.push_back(serials);
         return answer;
     }
+    std::string requiredSerial() const override { return required; }
     std::size_t answer = 0;
+    std::string required;
     std::vector<std::vector<std::string>> asked;
 };
 
