@@ -87,6 +87,19 @@ class GenerateCommand : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // Both file types: generate --project writes what the windows' import and generate write.
+    void expectCommandLineGivesWhatTheWindowsGive(const QString& project) {
+        for (int type : {0, 1}) {
+            WindowRun windows;
+            windows.importFile(project);
+            const QByteArray expected = windows.generate(path("window.c"), type);
+            QStringList arguments{"--project", project, "--output", path("cli.c")};
+            if (type == 1) arguments << QStringLiteral("--compilable");
+            const CliRun run = generate(arguments);
+            ASSERT_EQ(run.code, exitOk) << run.err.toStdString();
+            EXPECT_EQ(readAll(path("cli.c")), expected) << "type " << type;
+        }
+    }
     QTemporaryDir dir;
 };
 
@@ -145,16 +158,7 @@ TEST_F(GenerateCommand, ProjectFilesGiveWhatTheWindowsImportGives) {
     for (const char* name : {"k3b.txt", "r5b.c", "k4a.c"}) {
         SCOPED_TRACE(name);
         const QString project = path(QString::fromLatin1(name));
-        for (int type : {0, 1}) {
-            WindowRun windows;
-            windows.importFile(project);
-            const QByteArray expected = windows.generate(path("window.c"), type);
-            QStringList arguments{"--project", project, "--output", path("cli.c")};
-            if (type == 1) arguments << QStringLiteral("--compilable");
-            const CliRun run = generate(arguments);
-            ASSERT_EQ(run.code, exitOk) << run.err.toStdString();
-            EXPECT_EQ(readAll(path("cli.c")), expected) << "type " << type;
-        }
+        expectCommandLineGivesWhatTheWindowsGive(project);
     }
     // The imported values are in the file: the R5B program file comes back as it was.
     ASSERT_EQ(generate({"--project", path("r5b.c"), "--output", path("again.c")}).code, exitOk);
@@ -174,16 +178,7 @@ TEST_F(GenerateCommand, AK3AProjectSavedByTheWindowsGivesWhatTheWindowsImportGiv
         saving.fx.form1().Button(2)->click();
     }
     ASSERT_TRUE(readAll(project).contains("@VuveZaruzArrySensing[8]={0x21,0x24,"));
-    for (int type : {0, 1}) {
-        WindowRun windows;
-        windows.importFile(project);
-        const QByteArray expected = windows.generate(path("window.c"), type);
-        QStringList arguments{"--project", project, "--output", path("cli.c")};
-        if (type == 1) arguments << QStringLiteral("--compilable");
-        const CliRun run = generate(arguments);
-        ASSERT_EQ(run.code, exitOk) << run.err.toStdString();
-        EXPECT_EQ(readAll(path("cli.c")), expected) << "type " << type;
-    }
+    expectCommandLineGivesWhatTheWindowsGive(project);
     ASSERT_EQ(generate({"--project", project, "--output", path("plain.c")}).code, exitOk);
     const QByteArray generated = readAll(path("plain.c"));
     EXPECT_TRUE(
