@@ -22,6 +22,7 @@
 #include "display/waveform_plottable.h"
 #include "display/waveform_setup_bar.h"
 #include "ui/warning_status_line.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -29,10 +30,6 @@ namespace {
 constexpr std::uint16_t importStartValue = 1000;
 // The import reads this much between two looks at the event loop (a few milliseconds of work).
 constexpr std::size_t importStepBytes = 512 * 1024;
-
-std::filesystem::path localPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 // A progress bar that appears only when an operation takes a while, fed from a long loop on the
 // GUI thread. Between updates it lets timers, repaints and reports run, but holds the user's

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/regular_file_reader.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -173,7 +174,7 @@ std::variant<WaveformSetUp, SidecarError> parseSidecar(const QByteArray& bytes) 
 std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
     std::string bytes;
     const ReadError error = readSmallFile(
-        std::filesystem::path(QFile::encodeName(path).toStdString()), maxSidecarBytes, bytes);
+        localPath(path), maxSidecarBytes, bytes);
     if (error.failure == ReadFailure::openFailed && error.errorNumber == ENOENT)
         return SidecarError{SidecarProblem::missing, {}};
     if (error.failure == ReadFailure::tooLarge) return SidecarError{SidecarProblem::tooLarge, {}};
@@ -184,7 +185,7 @@ std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
 
 SidecarSave::SidecarSave(const QString& dataPath, SidecarFileCalls calls)
     : path_(sidecarPath(dataPath)),
-      localPath_(QFile::encodeName(path_).toStdString()),
+      localPath_(localPath(path_).string()),
       calls_(std::move(calls)) {}
 
 SidecarSave::~SidecarSave() {

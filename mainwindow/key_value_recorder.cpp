@@ -9,6 +9,7 @@
 
 #include "mainwindow/tform1.h"
 #include "ui/box_colour.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -27,7 +28,7 @@ KeyValueRecorder::KeyValueRecorder(TForm1& mainWindow, SessionState& state, Plat
     clock->start();
     steadySeconds = [clock] { return static_cast<double>(clock->nsecsElapsed()) / 1e9; };
     openOutput = [](const QString& path, std::string& error) {
-        return openRecordingFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+        return openRecordingFile(localPath(path),
                                  error);
     };
     // Where the hidden calibration button would sit, above "查看实时值".

@@ -17,6 +17,7 @@
 #include "display/core/span_statistics.h"
 #include "mainwindow/tform1.h"
 #include "ui/window_teardown.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -135,7 +136,7 @@ bool TouchMarginsWindow::loadRecording(const QString& path) {
     TouchMarginTracker tracker;
     std::size_t keys = 0;
     const RecordingReadResult result = readKeyValueRecording(
-        std::filesystem::path(QFile::encodeName(path).toStdString()),
+        localPath(path),
         [&](double, std::span<const std::uint32_t> values, std::uint16_t mask) {
             keys = values.size();
             tracker.addReport(values, mask);

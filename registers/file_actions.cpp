@@ -23,6 +23,7 @@
 #include "registers/core/project_file.h"
 #include "registers/tform2.h"
 #include "ui/find_child.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -54,10 +55,6 @@ class DisabledWhileRunning {
 
 QString hexText(std::uint8_t value) {
     return QString::fromLatin1(hexByteText(value));
-}
-
-std::filesystem::path localPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // Register window rows 3..11 hold the slots after the two key-disable slots.

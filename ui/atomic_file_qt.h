@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "ui/local_path.h"
 
 namespace quor {
-
-inline std::filesystem::path localPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 // Writes `bytes` whole or not at all; an empty result means success, otherwise the reason.
 inline QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
