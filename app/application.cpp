@@ -40,7 +40,7 @@ Application::Application(Platform& platform) : platform_(platform) {
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
     addTuningTools();
-    link_->setReportHandler([this] { dispatch_->decodeCurrentReport(); });
+    link_->setReportHandler([this] { dispatch_->decodeCurrentReport(link_->reportArrival()); });
     link_->setRunHandlers([this] { form1_->keyChart().holdTexts(true); },
                           [this] { form1_->keyChart().holdTexts(false); });
     droppedStatus_ = std::make_unique<DroppedReportsStatus>(*form1_);
@@ -58,8 +58,9 @@ void Application::addTuningTools() {
     waveformSetUp_->applySetUp = [this](const WaveformSetUp& setUp) {
         fileActions_->importSetUp(setUp.chipCode, setUp.busAddress, setUp.registerImage);
     };
-    dispatch_->keyValuesShown = [this](std::uint16_t touchMask) {
-        keyValueRecorder_->onKeyValuesReport(touchMask);
+    dispatch_->keyValuesShown = [this](std::uint16_t touchMask,
+                                       ReportDispatch::ArrivalTime arrival) {
+        keyValueRecorder_->onKeyValuesReport(touchMask, arrival);
         touchMargins_->onKeyValuesReport(touchMask);
     };
     dispatch_->waveformLogged = [this] {

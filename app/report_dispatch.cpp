@@ -21,7 +21,7 @@ public:
     void showKeyValue(int key, std::uint16_t rawValue) override { form1_.keyChart().showKeyValue(key, rawValue); }
     void showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) override {
         form1_.keyChart().showTouchAndPins(touchMask, pinLevels);
-        if (dispatch_.keyValuesShown) dispatch_.keyValuesShown(touchMask);
+        if (dispatch_.keyValuesShown) dispatch_.keyValuesShown(touchMask, dispatch_.arrival_);
     }
     void drawThresholdMarkers(std::uint8_t key, std::int32_t threshold) override {
         form1_.keyChart().drawThresholdMarkers(key, threshold);
@@ -57,6 +57,9 @@ ReportDispatch::ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2
 
 ReportDispatch::~ReportDispatch() = default;
 
-void ReportDispatch::decodeCurrentReport() { decodeReport(state_, *sink_); }
+void ReportDispatch::decodeCurrentReport(ArrivalTime arrival) {
+    arrival_ = arrival;
+    decodeReport(state_, *sink_);
+}
 
 }  // namespace quor

@@ -1,5 +1,6 @@
 #pragma once
 // Applies each kit report, on the GUI thread, to the session state and the three windows.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,18 +17,21 @@ class ReportDispatch {
 public:
     ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3);
     ~ReportDispatch();
-    // Decodes SessionState::reportBuffer.
-    void decodeCurrentReport();
+    using ArrivalTime = std::chrono::steady_clock::time_point;
+    // Decodes SessionState::reportBuffer, a report that arrived at the given time.
+    void decodeCurrentReport(ArrivalTime arrival = std::chrono::steady_clock::now());
 
-    // Run after a key-values report was shown on the key chart (with its touch mask), and after
-    // a waveform report was logged: the tuning tools follow the live values through these.
-    std::function<void(std::uint16_t touchMask)> keyValuesShown;
+    // Run after a key-values report was shown on the key chart (with its touch mask and arrival
+    // time), and after a waveform report was logged: the tuning tools follow the live values
+    // through these.
+    std::function<void(std::uint16_t touchMask, ArrivalTime arrival)> keyValuesShown;
     std::function<void()> waveformLogged;
 
 private:
     class WindowSink;
     SessionState& state_;
     std::unique_ptr<WindowSink> sink_;
+    ArrivalTime arrival_{};
 };
 
 }  // namespace quor

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     long applied = 0;
     app.waveformSetUp().steadySeconds = [&applied] { return static_cast<double>(applied) / 100.0; };
     auto keyValuesShown = app.dispatch().keyValuesShown;
-    app.dispatch().keyValuesShown = [&](std::uint16_t mask) {
-        keyValuesShown(mask);
+    app.dispatch().keyValuesShown = [&](std::uint16_t mask, ReportDispatch::ArrivalTime arrival) {
+        keyValuesShown(mask, arrival);
         ++applied;
     };
     auto waveformLogged = app.dispatch().waveformLogged;

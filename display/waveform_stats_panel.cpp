@@ -83,6 +83,12 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
         {translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "通道")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "样本数")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "平均值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最小值")),
          translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最大值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声峰峰值")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声均方根")),
          translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "基线")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信号")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信噪比")), translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "结论"))});
+    // Says how the figure is computed (analyzeIdleTouch), since SNR is defined more than one way.
+    table_->horizontalHeaderItem(9)->setToolTip(translated(QT_TRANSLATE_NOOP(
+        "WaveformStatsPanel",
+        "信噪比：触摸段平均值减空闲段平均值（取绝对值），除以空闲段的噪声峰峰值")));
+    // Columns follow their header texts, which are much longer in English than in Chinese.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);

@@ -1,7 +1,6 @@
 #include "mainwindow/key_value_recorder.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPalette>
 #include <QPushButton>
@@ -20,19 +19,21 @@ QString translated(const char* text) {
 
 const QColor recordingRed(220, 0, 0);
 
+double secondsOf(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
 }  // namespace
 
 KeyValueRecorder::KeyValueRecorder(TForm1& mainWindow, SessionState& state, Platform& platform)
     : QObject(&mainWindow), state_(state), platform_(platform) {
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    steadySeconds = [clock] { return static_cast<double>(clock->nsecsElapsed()) / 1e9; };
+    steadySeconds = [] { return secondsOf(std::chrono::steady_clock::now()); };
     openOutput = [](const QString& path, std::string& error) {
-        return openRecordingFile(localPath(path),
-                                 error);
+        return openRecordingFile(localPath(path), error);
     };
     // Where the hidden calibration button would sit, above "查看实时值".
-    button_ = new QPushButton(translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")), &mainWindow);
+    button_ =
+        new QPushButton(translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")), &mainWindow);
     button_->setObjectName(QStringLiteral("RecordKeysButton"));
     button_->setGeometry(965, 14, 99, 18);
     button_->setAutoFillBackground(true);
@@ -60,7 +61,8 @@ bool KeyValueRecorder::start(const QString& path) {
     if (!output) {
         platform_.boxes->show(
             BoxIcon::error,
-            translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "无法写入文件:\n%1\n%2")).arg(path, QString::fromLocal8Bit(error.c_str())));
+            translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "无法写入文件:\n%1\n%2"))
+                .arg(path, QString::fromLocal8Bit(error.c_str())));
         return false;
     }
     writer_ = std::make_unique<KeyValueRecordingWriter>(std::move(output), state_.keyCount);
@@ -85,9 +87,11 @@ void KeyValueRecorder::stop() {
     showRecording(false);
 }
 
-void KeyValueRecorder::onKeyValuesReport(std::uint16_t touchMask) {
+void KeyValueRecorder::onKeyValuesReport(std::uint16_t touchMask,
+                                         std::chrono::steady_clock::time_point arrival) {
     if (!writer_) return;
-    const double seconds = std::max(0.0, steadySeconds() - startSeconds_);
+    // A report read before the recording started and shown after counts as its first moment.
+    const double seconds = std::max(0.0, secondsOf(arrival) - startSeconds_);
     if (!writer_->writeRow(seconds, state_.keyValue, touchMask)) stopAfterError();
 }
 
@@ -96,14 +100,17 @@ void KeyValueRecorder::stopAfterError() {
     const auto rows = static_cast<qulonglong>(writer_->rowCount());
     writer_.reset();
     showRecording(false);
-    platform_.boxes->show(BoxIcon::error,
-                          translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制已停止: 写入失败\n%1\n%2\n已写入的 %3 行保留在文件中"))
-                              .arg(path_, error)
-                              .arg(rows));
+    platform_.boxes->show(
+        BoxIcon::error,
+        translated(QT_TRANSLATE_NOOP("KeyValueRecorder",
+                                     "录制已停止: 写入失败\n%1\n%2\n已写入的 %3 行保留在文件中"))
+            .arg(path_, error)
+            .arg(rows));
 }
 
 void KeyValueRecorder::showRecording(bool on) {
-    button_->setText(on ? translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "● 停止录制")) : translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")));
+    button_->setText(on ? translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "● 停止录制"))
+                        : translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")));
     QPalette palette = button_->palette();
     palette.setColor(QPalette::Button, on ? recordingRed : buttonFace());
     palette.setColor(QPalette::ButtonText, on ? QColor(Qt::white) : QColor(Qt::black));

@@ -1,10 +1,12 @@
 #pragma once
 // "录制键值" on the main window: records the live key values to a CSV file, one row per
-// key-values report (time since the start, each key's display value and touch bit). While it
+// key-values report (the report's arrival since the start, each key's display value and touch bit:
+// reports the reader handed over apart keep their own times even when shown together). While it
 // records the button is red and reads "● 停止录制". Rows stream to disk; a write error stops the
 // recording, keeps what was written and says so.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,10 +33,11 @@ class KeyValueRecorder : public QObject {
     void stop();
     bool recording() const { return writer_ != nullptr; }
 
-    // Called once per key-values report, after the key chart showed it.
-    void onKeyValuesReport(std::uint16_t touchMask);
+    // Called once per key-values report, after the key chart showed it, with the time the reader
+    // handed the report over.
+    void onKeyValuesReport(std::uint16_t touchMask, std::chrono::steady_clock::time_point arrival);
 
-    // Seconds on a steady clock (tests replace it).
+    // Seconds on the steady clock that reports' arrival times are on (tests replace it).
     std::function<double()> steadySeconds;
     // Tests write through a failing output instead of a file.
     std::function<std::unique_ptr<RecordingOutput>(const QString& path, std::string& error)>

@@ -16,8 +16,8 @@
 #include "display/core/key_value_recording.h"
 #include "display/core/span_statistics.h"
 #include "mainwindow/tform1.h"
-#include "ui/window_teardown.h"
 #include "ui/local_path.h"
+#include "ui/window_teardown.h"
 
 namespace quor {
 namespace {
@@ -55,11 +55,13 @@ QString optionalText(const std::optional<T>& v) {
 QString suggestionText(const KeyMargin& m) {
     switch (m.separation) {
         case Separation::separated:
-            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议阀值 %1")).arg(*m.suggestedThreshold);
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议阀值 %1"))
+                .arg(*m.suggestedThreshold);
         case Separation::noStepInGap:
             return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "间隙内没有整数阀值"));
         case Separation::overlap:
-            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸值与未触摸值重叠,没有能区分它们的阀值"));
+            return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow",
+                                                "触摸值与未触摸值重叠,没有能区分它们的阀值"));
         case Separation::notEnoughData:
             return translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "数据不足"));
     }
@@ -79,10 +81,23 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
 
     table_ = new QTableWidget(0, columnCount, this);
     table_->setObjectName(QStringLiteral("MarginTable"));
-    table_->setHorizontalHeaderLabels({translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "按键")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "阀值")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "标记")),
-                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最低触摸值")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最高未触摸值")),
-                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "检测余量")), translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "误触余量")),
-                                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议")), QString()});
+    table_->setHorizontalHeaderLabels(
+        {translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "按键")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "阀值")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "标记")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最低触摸值")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最高未触摸值")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "检测余量")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "误触余量")),
+         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议")), QString()});
+    table_->horizontalHeaderItem(lowestTouched)
+        ->setToolTip(translated(QT_TRANSLATE_NOOP(
+            "TouchMarginsWindow", "按键按下时稳定部分的最低值（不计手指按下和松开的过渡）")));
+    table_->horizontalHeaderItem(highestUntouched)
+        ->setToolTip(translated(QT_TRANSLATE_NOOP(
+            "TouchMarginsWindow", "按键未触摸时稳定部分的最高值（不计手指按下和松开的过渡）")));
+    // Columns follow their header texts, which are much longer in English than in Chinese.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
@@ -94,11 +109,15 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
         connect(b, &QPushButton::clicked, this, slot);
         row->addWidget(b);
     };
-    button("ResetMarginsButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "实时重新开始")), [this] { resetLive(); });
-    button("LoadRecordingButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "载入录制文件")),
+    button("ResetMarginsButton",
+           translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "实时重新开始")),
+           [this] { resetLive(); });
+    button("LoadRecordingButton",
+           translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "载入录制文件")),
            [this] { loadRecordingFromDialog(); });
     row->addStretch();
-    button("ApplyAllButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "全部应用建议")), [this] { applyAll(); });
+    button("ApplyAllButton", translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "全部应用建议")),
+           [this] { applyAll(); });
     layout->addLayout(row);
 
     liveRefresh_ = new QTimer(this);
@@ -106,7 +125,8 @@ TouchMarginsWindow::TouchMarginsWindow(TForm1& mainWindow, SessionState& state, 
     connect(liveRefresh_, &QTimer::timeout, this, [this] { refresh(); });
 
     // Below "录制键值", where the hidden calibration button would sit.
-    openButton_ = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")), &mainWindow);
+    openButton_ = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")),
+                                  &mainWindow);
     openButton_->setObjectName(QStringLiteral("MarginsButton"));
     openButton_->setGeometry(965, 33, 99, 18);
     connect(openButton_, &QPushButton::clicked, this, [this] {
@@ -136,15 +156,15 @@ bool TouchMarginsWindow::loadRecording(const QString& path) {
     TouchMarginTracker tracker;
     std::size_t keys = 0;
     const RecordingReadResult result = readKeyValueRecording(
-        localPath(path),
-        [&](double, std::span<const std::uint32_t> values, std::uint16_t mask) {
+        localPath(path), [&](double, std::span<const std::uint32_t> values, std::uint16_t mask) {
             keys = values.size();
             tracker.addReport(values, mask);
         });
     if (!result.error.empty()) {
-        platform_.boxes->show(BoxIcon::error,
-                              translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "无法读取录制文件:\n%1\n%2"))
-                                  .arg(path, QString::fromLocal8Bit(result.error.c_str())));
+        platform_.boxes->show(
+            BoxIcon::error,
+            translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "无法读取录制文件:\n%1\n%2"))
+                .arg(path, QString::fromLocal8Bit(result.error.c_str())));
         return false;
     }
     recorded_ = tracker;
@@ -196,15 +216,19 @@ int TouchMarginsWindow::applyAll() {
 
 void TouchMarginsWindow::refresh() {
     // Every report counts for key 0, touched or not.
-    const auto reports = static_cast<qulonglong>(
-        keyCount() > 0 ? tracker().key(0).touchedReports + tracker().key(0).untouchedReports : 0);
+    const KeyExtremes first = keyCount() > 0 ? tracker().key(0) : KeyExtremes{};
+    const auto reports = static_cast<qulonglong>(first.touchedReports + first.untouchedReports);
     source_->setText(
-        recorded_ ? translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 录制文件 %1 (%2 个报告)")).arg(recordingPath_).arg(reports)
-                  : translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 实时键值 (%1 个报告)")).arg(reports));
+        recorded_
+            ? translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 录制文件 %1 (%2 个报告)"))
+                  .arg(recordingPath_)
+                  .arg(reports)
+            : translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "来源: 实时键值 (%1 个报告)"))
+                  .arg(reports));
     const int rows = keyCount();
     table_->setRowCount(rows);
     for (int k = 0; k < rows; ++k) {
-        const KeyExtremes& e = tracker().key(k);
+        const KeyExtremes e = tracker().key(k);
         const KeyMargin m = margin(k);
         table_->setItem(k, key, cell(QString::fromStdString(channelName(k))));
         table_->setItem(k, threshold, cell(QString::number(state_.keyThreshold(k))));
@@ -219,7 +243,8 @@ void TouchMarginsWindow::refresh() {
 
         auto* applyButton = qobject_cast<QPushButton*>(table_->cellWidget(k, apply));
         if (applyButton == nullptr) {
-            applyButton = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")));
+            applyButton =
+                new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")));
             applyButton->setObjectName(QStringLiteral("ApplyButton%1").arg(k));
             connect(applyButton, &QPushButton::clicked, this, [this, k] { applySuggestion(k); });
             table_->setCellWidget(k, apply, applyButton);

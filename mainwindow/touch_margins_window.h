@@ -1,7 +1,8 @@
 #pragma once
-// "触摸余量" on the main window: per key the lowest value among reports that show it touched and
-// the highest among those that do not, against its threshold marker (8 x threshold), the
-// detection and false-detection margins, and a suggested threshold in the middle of the gap.
+// "触摸余量" on the main window: per key the lowest value of its presses and the highest while it
+// was idle, each from the steady part only (the finger's rise and fall are left out, see
+// display/core/touch_runs.h), against its threshold marker (8 x threshold), the detection and
+// false-detection margins, and a suggested threshold in the middle of the gap.
 // Live (every key-values report since the window was reset) or from a key-value recording.
 //
 // Suggestions are applied per key or all at once through the threshold boxes themselves: the

@@ -667,6 +667,14 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
         <source>应用</source>
         <translation>Apply</translation>
     </message>
+    <message>
+        <source>按键按下时稳定部分的最低值（不计手指按下和松开的过渡）</source>
+        <translation>Lowest value of the steady part of the key's presses (the finger's rise and fall are left out)</translation>
+    </message>
+    <message>
+        <source>按键未触摸时稳定部分的最高值（不计手指按下和松开的过渡）</source>
+        <translation>Highest value of the steady part while the key is untouched (the finger's rise and fall are left out)</translation>
+    </message>
 </context>
 <context>
     <name>UnfedChannelMarks</name>
@@ -883,6 +891,10 @@ Saving would leave the data file and its set-up file disagreeing, so both files 
         <translation>Cannot write file:
 %1
 %2</translation>
+    </message>
+    <message>
+        <source>信噪比：触摸段平均值减空闲段平均值（取绝对值），除以空闲段的噪声峰峰值</source>
+        <translation>Signal-to-noise ratio: mean touched minus mean idle (absolute value), over the idle noise peak-to-peak</translation>
     </message>
 </context>
 <context>

@@ -94,7 +94,7 @@ std::string keyValueCsvHeader(int keyCount) {
 std::string keyValueCsvRow(double seconds, std::span<const std::uint32_t> values,
                            std::uint16_t touchMask) {
     char time[32];
-    const auto r = std::to_chars(time, time + sizeof time, seconds, std::chars_format::fixed, 3);
+    const auto r = std::to_chars(time, time + sizeof time, seconds, std::chars_format::fixed, 6);
     std::string row(time, r.ptr);
     for (std::size_t k = 0; k < values.size(); ++k) {
         row += ',';

@@ -2,11 +2,13 @@
 // Recording of the live key values to CSV, one row per key-values report:
 //
 //   time_s,K00,K00_touch,K01,K01_touch,...
-//   0.000,12,0,187,1,...
+//   0.000000,12,0,187,1,...
 //
-// time_s is seconds since the recording started (three decimals), K.. the key's display value
-// (1..199) and K.._touch its touch bit. Lines end with CR LF. Rows go to disk as they come, through
-// a fixed buffer, so a recording of any length holds the same small memory.
+// time_s is the report's arrival in seconds since the recording started, to the microsecond: at
+// the kit's full rate reports come a millisecond apart and the reader takes them in twos, so
+// milliseconds would give two rows one time. K.. is the key's display value (1..199) and
+// K.._touch its touch bit. Lines end with CR LF. Rows go to disk as they come, through a fixed
+// buffer, so a recording of any length holds the same small memory.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -7,17 +7,7 @@ namespace quor {
 
 void TouchMarginTracker::addReport(std::span<const std::uint32_t> values, std::uint16_t touchMask) {
     const std::size_t count = std::min(values.size(), keys_.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        KeyExtremes& key = keys_[k];
-        const std::uint32_t v = values[k];
-        if ((touchMask >> k) & 1U) {
-            ++key.touchedReports;
-            key.lowestTouched = key.lowestTouched ? std::min(*key.lowestTouched, v) : v;
-        } else {
-            ++key.untouchedReports;
-            key.highestUntouched = key.highestUntouched ? std::max(*key.highestUntouched, v) : v;
-        }
-    }
+    for (std::size_t k = 0; k < count; ++k) keys_[k].add(values[k], ((touchMask >> k) & 1U) != 0);
 }
 
 KeyMargin touchMargin(const KeyExtremes& extremes, int threshold) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "display/core/touch_runs.h"
+
 namespace quor {
 
 inline constexpr int marginKeyCount = 16;
@@ -18,24 +20,17 @@ inline constexpr int thresholdMarker(int threshold) {
     return displayUnitsPerThresholdStep * threshold;
 }
 
-// What the reports showed of one key.
-struct KeyExtremes {
-    std::optional<std::uint32_t> lowestTouched;     // among reports with the key's touch bit set
-    std::optional<std::uint32_t> highestUntouched;  // among reports without it
-    std::uint64_t touchedReports = 0;
-    std::uint64_t untouchedReports = 0;
-};
-
-// Collects the extremes of a stream of key-values reports, live or from a recording.
+// Collects, per key, the steady parts of a stream of key-values reports, live or from a
+// recording (see touch_runs.h): the rise into a press and the fall out of it are left out.
 class TouchMarginTracker {
   public:
     void reset() { keys_ = {}; }
     // values[k] is key k's display value; keys beyond values.size() are left alone.
     void addReport(std::span<const std::uint32_t> values, std::uint16_t touchMask);
-    const KeyExtremes& key(int k) const { return keys_.at(static_cast<std::size_t>(k)); }
+    KeyExtremes key(int k) const { return keys_.at(static_cast<std::size_t>(k)).extremes(); }
 
   private:
-    std::array<KeyExtremes, marginKeyCount> keys_{};
+    std::array<SteadyExtremesTracker, marginKeyCount> keys_{};
 };
 
 enum class Separation {
@@ -47,8 +42,8 @@ enum class Separation {
 
 struct KeyMargin {
     int marker = 0;                      // 8 * current threshold
-    std::optional<int> detectionMargin;  // lowest touched - marker
-    std::optional<int> falseMargin;      // marker - highest untouched
+    std::optional<int> detectionMargin;  // lowest steady touched - marker
+    std::optional<int> falseMargin;      // marker - highest steady untouched
     Separation separation = Separation::notEnoughData;
     std::optional<int> suggestedThreshold;  // set when separated
 };

@@ -188,6 +188,7 @@ void KitLink::connect() {
             // A late wake-up of a replaced reader drains the current queue, which does no harm.
             GuiWakeup* wakeup = &this->wakeup();
             callbacks.reportsWaiting = [wakeup] { wakeup->wake(); };
+            callbacks.now = arrivalClock_;
             callbacks.kitGone = [this, weakQueue, wakeup] {
                 {
                     std::lock_guard lock(goneMutex_);
@@ -281,6 +282,7 @@ void KitLink::drainReports() {
         inRun = true;
         const std::size_t length = std::min<std::size_t>(report.length, state_.reportBuffer.size());
         std::copy_n(report.bytes.begin(), length, state_.reportBuffer.begin());
+        reportArrival_ = report.arrival;
         if (reportHandler_) reportHandler_();
     }
     if (inRun && runEnds_) runEnds_();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,14 @@ class KitLink {
     }
     // Runs on the GUI thread for every data report, after it was copied into reportBuffer.
     void setReportHandler(std::function<void()> handler) { reportHandler_ = std::move(handler); }
+    // When the reader handed over the report in reportBuffer (read it in the report handler):
+    // reports decoded in one run were still read at their own times.
+    std::chrono::steady_clock::time_point reportArrival() const { return reportArrival_; }
+    // The clock readers stamp reports with, read on the reader thread; it takes effect with the
+    // next connection. Tests replace it.
+    void setArrivalClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+        arrivalClock_ = std::move(clock);
+    }
     // Run on the GUI thread before and after each run of reports handed over together, so that
     // what only the last report of a run decides (a label's text) is done once per run.
     void setRunHandlers(std::function<void()> begin, std::function<void()> end) {
@@ -98,6 +107,8 @@ class KitLink {
     Platform& platform_;
     std::function<void(const QString&)> setTitle_;
     std::function<void()> reportHandler_;
+    std::chrono::steady_clock::time_point reportArrival_{};
+    std::function<std::chrono::steady_clock::time_point()> arrivalClock_;
     std::function<void()> runBegins_;
     std::function<void()> runEnds_;
     std::unique_ptr<THidthread> reader_;

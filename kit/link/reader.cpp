@@ -134,6 +134,7 @@ void THidthread::Execute() {
                 continue;
             }
             report.length = static_cast<std::uint16_t>(n);
+            report.arrival = callbacks_.now ? callbacks_.now() : std::chrono::steady_clock::now();
             bool wasEmpty = false;
             if (!queue_->push(std::move(report), stopRequested_, wasEmpty)) return;
             if (wasEmpty && callbacks_.reportsWaiting) callbacks_.reportsWaiting();

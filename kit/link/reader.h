@@ -7,6 +7,7 @@
 #include <QObject>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,6 +39,9 @@ class ReaderEvent {
 struct KitReportCopy {
     std::vector<std::uint8_t> bytes;  // as many as the kit declares
     std::uint16_t length = 0;         // bytes actually read
+    // When the reader handed it over: reports that wait and are decoded together keep the times
+    // they came at.
+    std::chrono::steady_clock::time_point arrival{};
 };
 
 // Reports waiting for the GUI thread. Shared between one reader and the GUI thread.
@@ -79,6 +83,8 @@ class THidthread {
         std::function<void()> reportsWaiting;
         // Called from the reader thread once when the kit is gone; must post to the GUI.
         std::function<void()> kitGone;
+        // Read on the reader thread to stamp each report's arrival; empty: the steady clock.
+        std::function<std::chrono::steady_clock::time_point()> now;
     };
 
     // Starts the read loop at once.

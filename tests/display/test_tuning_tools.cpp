@@ -7,13 +7,18 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +26,13 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "app/language.h"
 #include "display/core/analyze_command.h"
 #include "display/core/key_value_recording.h"
 #include "display/tform3.h"
 #include "display/waveform_setup_bar.h"
 #include "display/waveform_stats_panel.h"
+#include "kit/link/kit_link.h"
 #include "mainwindow/key_value_recorder.h"
 #include "mainwindow/tform1.h"
 #include "mainwindow/touch_margins_window.h"
@@ -62,6 +69,13 @@ QString qpath(const std::filesystem::path& p) {
     return QString::fromStdString(p.string());
 }
 
+// A time on the steady clock, in seconds since its epoch.
+std::chrono::steady_clock::time_point steadyAt(double seconds) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds)));
+}
+
 void typeAndEnter(SignallingLineEdit* box, const QString& text) {
     box->clear();
     QTest::keyClicks(box, text);
@@ -79,8 +93,9 @@ class TuningTools : public ::testing::Test {
             return qint64{1'800'000'000'000} + static_cast<qint64>(clock * 1000);
         };
     }
+    // A report that arrives at the clock's time, 10 ms after the one before.
     void report(const std::vector<std::uint16_t>& raw, std::uint16_t mask) {
-        fx.applyReport(keyValuesReport(raw, mask));
+        fx.applyReport(keyValuesReport(raw, mask), steadyAt(clock));
         clock += 0.01;
     }
     TForm1& form1() { return fx.form1(); }
@@ -114,8 +129,8 @@ TEST_F(TuningTools, RecordingWritesOneRowPerReportWithAVisibleMark) {
     EXPECT_EQ(recorded,
               "time_s,K00,K00_touch,K01,K01_touch,K02,K02_touch,K03,K03_touch,K04,K04_touch,"
               "K05,K05_touch,K06,K06_touch,K07,K07_touch\r\n"
-              "0.000,20,0,199,0,1,0,1,0,1,0,1,0,1,0,1,0\r\n"
-              "0.010,130,1,25,0,5,0,1,0,1,0,1,0,1,0,1,0\r\n");
+              "0.000000,20,0,199,0,1,0,1,0,1,0,1,0,1,0,1,0\r\n"
+              "0.010000,130,1,25,0,5,0,1,0,1,0,1,0,1,0,1,0\r\n");
     report({20}, 0);  // not recording any more
     EXPECT_EQ(fileText(path), recorded);
 }
@@ -162,6 +177,35 @@ TEST_F(TuningTools, AnUnwritableRecordingPathIsReportedAndNothingStarts) {
     EXPECT_FALSE(recorder().recording());
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_TRUE(fx.boxes.shown[0].text.startsWith(QStringLiteral("无法写入文件")));
+}
+
+// The reader stamps each report as it hands it over; reports that then wait and are shown in one
+// run keep those times in the recording, not the time they were drawn.
+TEST_F(TuningTools, RowsOfReportsShownTogetherKeepTheTimesTheyArrivedAt) {
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    fx.link().setArrivalClock([ticks] { return steadyAt(1000.0 + 0.007 * ++*ticks); });
+    fx.link().connect();  // a reader takes the clock when it starts
+    ASSERT_TRUE(fx.settle());
+    recorder().steadySeconds = [] { return 1000.0; };
+    const auto path = dir.path() / "keys.csv";
+    ASSERT_TRUE(recorder().start(qpath(path)));
+
+    fx.link().setDecodingEnabled(false);
+    fx.kit.step(5);
+    ASSERT_TRUE(fx.settleUntil([this] { return fx.link().pendingReports() == 5; }));
+    fx.link().setDecodingEnabled(true);  // all five in one run
+    EXPECT_EQ(fx.link().pendingReports(), 0u);
+    recorder().stop();
+
+    std::vector<double> times;
+    const RecordingReadResult read =
+        readKeyValueRecording(path, [&](double seconds, std::span<const std::uint32_t>,
+                                        std::uint16_t) { times.push_back(seconds); });
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(times.size(), 5u);
+    EXPECT_GT(times[0], 0.0);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 0.007, 1e-9);
 }
 
 // --- touch margins ---------------------------------------------------------------------------
@@ -242,6 +286,32 @@ TEST_F(TuningTools, MarginsFromARecordingAndABadRecording) {
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_TRUE(fx.boxes.shown[0].text.startsWith(QStringLiteral("无法读取录制文件")));
     EXPECT_EQ(margins().keyCount(), 2);  // the loaded recording stays
+}
+
+// The virtual kit's finger presses K00, then K01, each with a smooth rise and fall, and the chip
+// sets and clears their touch bits with its hysteresis (above 32, below 24 at threshold 4). A
+// recording of that, loaded into the margins, suggests a threshold for both keys: the values the
+// bit's edges put on the wrong side do not count.
+TEST_F(TuningTools, ARecordedCleanPressGetsASuggestion) {
+    fx.kit.step(50);  // the recording starts while K00 is held
+    ASSERT_TRUE(fx.settle());
+    const auto path = dir.path() / "press.csv";
+    ASSERT_TRUE(recorder().start(qpath(path)));
+    for (int i = 0; i < 20; ++i) {
+        fx.kit.step(10);
+        ASSERT_TRUE(fx.settle());
+    }
+    recorder().stop();
+
+    ASSERT_TRUE(margins().loadRecording(qpath(path)));
+    for (int key : {0, 1}) {
+        SCOPED_TRACE(key);
+        const KeyMargin m = margins().margin(key);
+        EXPECT_EQ(m.separation, Separation::separated);
+        ASSERT_TRUE(m.suggestedThreshold.has_value());
+        EXPECT_EQ(margins().table()->item(key, 7)->text(),
+                  QStringLiteral("建议阀值 %1").arg(*m.suggestedThreshold));
+    }
 }
 
 // --- recorded set-up ---------------------------------------------------------------------------
@@ -382,7 +452,6 @@ TEST_F(TuningTools, ASidecarThatIsNoRegularFileIsRefusedWithoutWaiting) {
         EXPECT_TRUE(status.contains(QString::fromUtf8(c.says))) << status.toStdString();
     }
 }
-
 
 // A data file and its sidecar never disagree. The folder holds an earlier recording with its
 // sidecar (made on another chip); a save over it either brings a new sidecar, or removes the old
@@ -633,6 +702,47 @@ TEST_F(TuningTools, StatisticsPanelOverTheVisibleSpanAndMarkedSpansMatchAnalyze)
     open->click();
     EXPECT_TRUE(panel.isVisible());
     panel.hide();
+}
+
+// Both tables show every header whole, in either language, and say what their figures mean.
+TEST(TuningTables, HeadersFitTheirTextsAndExplainTheFigures) {
+    QTemporaryDir settingsHome;  // the language choice is kept there, not in the user's own
+    ASSERT_TRUE(settingsHome.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsHome.path());
+    for (const char* language : {chineseLanguage, englishLanguage}) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(installLanguage(*qApp, QString::fromLatin1(language)),
+                  QString::fromLatin1(language));
+        AppFixture fx;
+        TouchMarginsWindow& margins = fx.app->touchMargins();
+        WaveformStatsPanel& stats = fx.app->waveformStats();
+        margins.show();
+        stats.show();
+        QCoreApplication::processEvents();
+        for (QTableWidget* table : {margins.table(), stats.table()}) {
+            QHeaderView* header = table->horizontalHeader();
+            const int padding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString text = table->horizontalHeaderItem(c)->text();
+                EXPECT_GE(header->sectionSize(c),
+                          header->fontMetrics().horizontalAdvance(text) + padding)
+                    << text.toStdString();
+            }
+        }
+        const bool chinese = QLatin1String(language) == QLatin1String(chineseLanguage);
+        const QString snr = stats.table()->horizontalHeaderItem(9)->toolTip();
+        EXPECT_EQ(snr, chinese ? QStringLiteral("信噪比：触摸段平均值减空闲段平均值（取绝对值），"
+                                                "除以空闲段的噪声峰峰值")
+                               : QStringLiteral("Signal-to-noise ratio: mean touched minus mean "
+                                                "idle (absolute value), over the idle noise "
+                                                "peak-to-peak"));
+        for (int c : {3, 4})
+            EXPECT_FALSE(margins.table()->horizontalHeaderItem(c)->toolTip().isEmpty());
+        margins.hide();
+        stats.hide();
+    }
+    installLanguage(*qApp, QString::fromLatin1(chineseLanguage));
 }
 
 }  // namespace

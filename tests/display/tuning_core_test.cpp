@@ -416,7 +416,10 @@ class FailingOutput : public RecordingOutput {
 TEST(KeyValueRecording, RowsAndHeader) {
     const std::vector<std::uint32_t> values{12, 187, 1};
     EXPECT_EQ(keyValueCsvHeader(3), "time_s,K00,K00_touch,K01,K01_touch,K02,K02_touch");
-    EXPECT_EQ(keyValueCsvRow(1.23456, values, 0x0002), "1.235,12,0,187,1,1,0");
+    EXPECT_EQ(keyValueCsvRow(1.2345678, values, 0x0002), "1.234568,12,0,187,1,1,0");
+    // Reports the reader took in one pass, a fraction of a millisecond apart, stay apart.
+    EXPECT_EQ(keyValueCsvRow(0.0010004, values, 0).substr(0, 9), "0.001000,");
+    EXPECT_EQ(keyValueCsvRow(0.0014, values, 0).substr(0, 9), "0.001400,");
     EXPECT_EQ(keyValueCsvHeader(10).substr(0, 16 * 1), "time_s,K00,K00_t");
     EXPECT_NE(keyValueCsvHeader(10).find(",K11,K11_touch"), std::string::npos);
 }
@@ -435,7 +438,7 @@ TEST(KeyValueRecording, AWriteErrorStopsAndKeepsWhatWasWritten) {
     EXPECT_FALSE(w.writeRow(0.03, values, 0));
     EXPECT_EQ(w.rowCount(), 2u);
     EXPECT_EQ(written,
-              "time_s,K00,K00_touch,K01,K01_touch\r\n0.000,10,0,20,0\r\n0.010,10,1,20,0\r\n");
+              "time_s,K00,K00_touch,K01,K01_touch\r\n0.000000,10,0,20,0\r\n0.010000,10,1,20,0\r\n");
     EXPECT_EQ(w.finish(), "No space left on device");
 }
 

@@ -59,14 +59,15 @@ std::vector<std::uint8_t> AppFixture::makeReport(
     return r;
 }
 
-void AppFixture::applyReport(const std::vector<std::uint8_t>& bytes) {
+void AppFixture::applyReport(const std::vector<std::uint8_t>& bytes,
+                             std::chrono::steady_clock::time_point arrival) {
     SessionState& s = state();
     if (s.inputReportLength == 0)
         s.inputReportLength = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 65));
     if (bytes.size() > s.reportBuffer.size()) s.reportBuffer.resize(bytes.size());
     std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), s.reportBuffer.size()),
                 s.reportBuffer.begin());
-    app->dispatch().decodeCurrentReport();
+    app->dispatch().decodeCurrentReport(arrival);
 }
 
 bool AppFixture::settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

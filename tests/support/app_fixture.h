@@ -65,8 +65,11 @@ public:
     std::vector<std::vector<std::uint8_t>> frames() const;
     void clearFrames() { kit.clearFrames(); }
 
-    // Copies a report into the report buffer (report length as declared) and decodes it now.
-    void applyReport(const std::vector<std::uint8_t>& bytes);
+    // Copies a report into the report buffer (report length as declared) and decodes it now, as
+    // one the reader handed over at the given time.
+    void applyReport(
+        const std::vector<std::uint8_t>& bytes,
+        std::chrono::steady_clock::time_point arrival = std::chrono::steady_clock::now());
     // A well-framed 65-byte report of a type, with bytes set and a correct checksum.
     static std::vector<std::uint8_t> makeReport(std::uint8_t type,
                                                 std::initializer_list<std::pair<int, std::uint8_t>> bytes);
