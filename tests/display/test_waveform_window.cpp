@@ -663,6 +663,31 @@ TEST_F(WaveformWindowTest, AFileWithoutDataLeavesTheViewAndCountsTheSkippedLines
     }
 }
 
+// The status line lies over the chart's bottom edge: the time axis's labels move up out of its
+// way while it is shown, and back when it goes.
+TEST_F(WaveformWindowTest, TheTimeAxisKeepsClearOfTheStatusLine) {
+    form().show();
+    tick(0);
+    apply(waveformReportAll(0x10));
+    form().replotNow();
+    QCustomPlot& chart = *form().Chart1;
+    const int bottomWithout = chart.axisRect()->bottom();
+    const int labelsBelowAxis = chart.height() - bottomWithout - chart.xAxis->padding();
+
+    TempDir dir;
+    fx().dialogs.answers.push_back({true, QString::fromStdString((dir.path() / "w.txt").string())});
+    form().Button(3)->click();
+    form().replotNow();
+    const QLabel* line = form().findChild<QLabel*>(QStringLiteral("waveformFileStatusLabel"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_LE(chart.axisRect()->bottom() + labelsBelowAxis, line->y());
+
+    form().close();
+    form().replotNow();
+    EXPECT_EQ(chart.axisRect()->bottom(), bottomWithout);
+}
+
 TEST_F(WaveformWindowTest, ExportsSayWhatTheyWroteAndWhere) {
     TempDir dir;
     tick(0);
