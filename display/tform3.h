@@ -2,6 +2,12 @@
 // The real-time waveform window: one line per ticked key channel, with clear, pause, save and
 // import. Widgets keep their form names as object names.
 //
+// The window shows either live data or one imported file, and says which: while a file is shown
+// a bar names it and offers the way back to live. The two have their own lines, so the live lines
+// go on taking reports behind the imported ones and come back as they are; a file that gives no
+// data leaves the chart as it was. A one-line status at the bottom says what a save, an export
+// or an import wrote or read.
+//
 // The recording is kept for hours at the kit's full rate: each channel's line is a
 // WaveformPlottable over a ChannelSeries (2 bytes per sample), drawn per pixel column, and the
 // chart is replotted at most once per display frame, never once per report.
@@ -10,7 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
@@ -25,7 +30,9 @@ class QCustomPlot;
 namespace quor {
 
 class ReplotCoalescer;
+class StatusLine;
 class WarningStatusLine;
+class WaveformImportBar;
 class WaveformPlottable;
 class WaveformView;
 
@@ -57,8 +64,18 @@ class TForm3 : public QWidget {
     // dropped is kept up to date at the bottom of the window.
     void noteReportLogged();
 
-    // Series1..Series16: the line of channel k = n - 1.
-    WaveformPlottable* Series(int n) const { return series_.at(static_cast<std::size_t>(n - 1)); }
+    // Series1..Series16: the line of channel k = n - 1 that is shown now, the imported one while
+    // imported data are shown, else the live one.
+    WaveformPlottable* Series(int n) const {
+        return showingImported() ? ImportedSeries(n) : LiveSeries(n);
+    }
+    // The line live reports feed, and the line of the imported file (empty in live view).
+    WaveformPlottable* LiveSeries(int n) const {
+        return liveSeries_.at(static_cast<std::size_t>(n - 1));
+    }
+    WaveformPlottable* ImportedSeries(int n) const {
+        return importedSeries_.at(static_cast<std::size_t>(n - 1));
+    }
     // The colour of channel k's points (the restart point has its own, see plotWaveformFrame).
     QColor channelColour(int k) const { return channelColours_.at(static_cast<std::size_t>(k)); }
 
@@ -76,6 +93,14 @@ class TForm3 : public QWidget {
     void Button2Click();  // "暂停显示"
     void Button3Click();  // "保存数据"
     void Button4Click();  // "导入数据"
+    // Back to the live lines, as they went on meanwhile; the imported data are dropped. Ticks
+    // changed while the file was shown take effect on the live channels now. "清除显示" in
+    // the imported view does the same: what it clears is the file's data.
+    void BackToLiveButtonClick();
+
+    // The line saying what the last file action wrote or read; the bar of the imported view.
+    StatusLine& fileStatusLine() const { return *fileStatus_; }
+    WaveformImportBar& importBar() const { return *importBar_; }
 
     // Replot coalescing: changes mark the chart dirty; one replot follows within a frame while
     // the window is shown, or when it is shown next.
@@ -119,8 +144,14 @@ class TForm3 : public QWidget {
     void plotSingleFrom(const std::array<std::uint8_t, 65>& report, std::uint8_t chipCode);
     void scheduleReplot();
 
+    bool showingImported() const { return state_.showingImportedData != 0; }
+    // Hides the live lines and shows the imported ones of the ticked boxes (once per file).
+    void enterImportedView(const QString& path);
+    // Empties and hides the imported lines and leaves imported mode.
+    void dropImportedData();
+
     // tform3_files.cpp
-    bool importFile(const QString& path);
+    void importFile(const QString& path);
     // Tells what a full disk under the recording's temporary files did, each fact once per
     // episode (until the recording is cleared): the lines stopped growing, the log goes on in
     // memory up to its bound, the log drops reports. Shows the count of dropped reports.
@@ -139,7 +170,12 @@ class TForm3 : public QWidget {
     Platform& platform_;
     std::array<QCheckBox*, 17> checkBoxes_{};
     std::array<QPushButton*, 5> buttons_{};
-    std::array<WaveformPlottable*, 16> series_{};
+    std::array<WaveformPlottable*, 16> liveSeries_{};
+    std::array<WaveformPlottable*, 16> importedSeries_{};
+    // The boxes ticked when the imported view began: bit k = box k + 1.
+    std::uint32_t ticksAtImport_ = 0;
+    StatusLine* fileStatus_ = nullptr;
+    WaveformImportBar* importBar_ = nullptr;
     std::array<QColor, 16> channelColours_{};
     WaveformLog* waveformLog_ = nullptr;
     WaveformView* view_ = nullptr;
@@ -149,16 +185,10 @@ class TForm3 : public QWidget {
     QString saveDialogFileName_;
     QString openDialogFileName_;
 
-    // While an import reads its file it lets the event loop run; waveform reports decoded then
-    // are held here and plotted after the import, so the lines keep report order.
-    struct HeldReport {
-        std::array<std::uint8_t, 65> bytes;
-        std::uint8_t chipCode;
-        bool single;
-    };
+    // While an import reads its file it lets the event loop run: reports go on feeding the live
+    // lines meanwhile, the close box waits.
     bool importRunning_ = false;
     std::uint64_t skippedImportLines_ = 0;
-    std::vector<HeldReport> heldReports_;
 };
 
 }  // namespace quor

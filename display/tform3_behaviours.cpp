@@ -14,6 +14,7 @@
 #include "display/waveform_plottable.h"
 #include "display/waveform_view.h"
 #include "kit/core/frames.h"
+#include "ui/status_line.h"
 
 namespace quor {
 namespace {
@@ -66,15 +67,19 @@ void TForm3::buildSeries() {
         0, 0,
         new QCPTextElement(Chart1, QCoreApplication::translate("TForm3", "触摸芯片实时值显示")));
 
-    for (int k = 0; k < 16; ++k) {
-        auto* line = new WaveformPlottable(Chart1->xAxis, Chart1->yAxis);
-        const QString name = QStringLiteral("Series%1").arg(k + 1);
-        line->setName(name);
-        line->setObjectName(name);
-        line->setPen(QPen(channelColour(k), 1));
-        line->setVisible(false);
-        series_[static_cast<std::size_t>(k)] = line;
-    }
+    auto makeLines = [this](std::array<WaveformPlottable*, 16>& lines, const char* prefix) {
+        for (int k = 0; k < 16; ++k) {
+            auto* line = new WaveformPlottable(Chart1->xAxis, Chart1->yAxis);
+            const QString name = QString::fromLatin1(prefix) + QString::number(k + 1);
+            line->setName(name);
+            line->setObjectName(name);
+            line->setPen(QPen(channelColour(k), 1));
+            line->setVisible(false);
+            lines[static_cast<std::size_t>(k)] = line;
+        }
+    };
+    makeLines(liveSeries_, "Series");
+    makeLines(importedSeries_, "ImportedSeries");
 
     replotFrames_ = new ReplotCoalescer(
         [this] {
@@ -104,8 +109,10 @@ void TForm3::connectBehaviours() {
     connect(Button(4), &QPushButton::clicked, this, [this] { Button4Click(); });
 }
 
+// In the imported view a box only shows or hides the file's line of the channel; the live
+// channel follows the box on the way back to live.
 void TForm3::channelBoxClick(int k) {
-    WaveformPlottable* line = series_[static_cast<std::size_t>(k)];
+    WaveformPlottable* line = Series(k + 1);
     const std::uint32_t bit = 1U << k;
     if (CheckBox(k + 1)->isChecked()) {
         QPen pen = line->pen();
@@ -132,7 +139,7 @@ void TForm3::channelBoxClick(int k) {
 
 std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
     const auto i = static_cast<std::size_t>(k);
-    ChannelSeries& points = series_[i]->series();
+    ChannelSeries& points = liveSeries_[i]->series();
     if (restartPending[i] == 1) {
         if (replacesZeroAtRestart(k) && value == 0) value = 10;
         channelStartValue[i] = value;
@@ -149,19 +156,11 @@ std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
 
 void TForm3::plotWaveformFrame() {
     view_->noteLiveReport();
-    if (importRunning_) {
-        heldReports_.push_back({state_.reportBuffer, state_.chipCode, false});
-        return;
-    }
     plotFrameFrom(state_.reportBuffer);
 }
 
 void TForm3::plotWaveformSingle() {
     view_->noteLiveReport();
-    if (importRunning_) {
-        heldReports_.push_back({state_.reportBuffer, state_.chipCode, true});
-        return;
-    }
     plotSingleFrom(state_.reportBuffer, state_.chipCode);
 }
 
@@ -186,6 +185,11 @@ void TForm3::plotSingleFrom(const std::array<std::uint8_t, 65>& report, std::uin
 }
 
 void TForm3::Button1Click() {
+    // What the imported view shows is the file: clearing it drops the file's data.
+    if (showingImported()) {
+        BackToLiveButtonClick();
+        return;
+    }
     for (int k = 0; k < 16; ++k) {
         if (CheckBox(k + 1)->isChecked()) restartPending[static_cast<std::size_t>(k)] = 1;
     }
@@ -203,9 +207,13 @@ void TForm3::closeEvent(QCloseEvent* event) {
     }
     state_.liveViewOn = 0;
     for (int n = 16; n >= 1; --n) CheckBox(n)->setChecked(false);
-    for (WaveformPlottable* line : series_) line->series().clear();
-    state_.showingImportedData = 0;
+    for (WaveformPlottable* line : liveSeries_) {
+        line->series().clear();
+        line->setVisible(false);
+    }
+    dropImportedData();
     channelMask = 0;
+    fileStatus_->show(QString());
     sendCommand(state_, command::keyValues);
     scheduleReplot();
     QWidget::closeEvent(event);

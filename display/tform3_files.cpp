@@ -19,15 +19,19 @@
 #include "base/platform.h"
 #include "display/core/waveform_file.h"
 #include "display/tform3.h"
+#include "display/waveform_import_bar.h"
 #include "display/waveform_plottable.h"
 #include "display/waveform_setup_bar.h"
-#include "ui/warning_status_line.h"
 #include "ui/local_path.h"
+#include "ui/status_line.h"
+#include "ui/warning_status_line.h"
 
 namespace quor {
 namespace {
 
 constexpr std::uint16_t importStartValue = 1000;
+constexpr int tickedLineWidth = 2;
+
 // The import reads this much between two looks at the event loop (a few milliseconds of work).
 constexpr std::size_t importStepBytes = 512 * 1024;
 
@@ -87,110 +91,187 @@ void TForm3::Button3Click() {
                               : name;
     if (!platform_.dialogs->runSave(saveDialogFileName_, QString::fromLatin1(fileFilter))) return;
     if (waveformLog_ == nullptr) return;
+    const QString path = saveDialogFileName_;
+    const QString notSaved = QCoreApplication::translate("TForm3", "数据未保存到 %1").arg(path);
 
     // The sidecar is settled first: a save that would leave an old sidecar beside new data does
     // not start. Until finish() a failed save puts the old sidecar back.
     WaveformSetUpBar* setUpBar = WaveformSetUpBar::of(*this);
     std::optional<SidecarSave> sidecar;
     if (setUpBar != nullptr) {
-        sidecar.emplace(saveDialogFileName_, setUpBar->sidecarFileCalls);
+        sidecar.emplace(path, setUpBar->sidecarFileCalls);
         QString refusal;
         if (!setUpBar->prepareSave(*sidecar, refusal)) {
+            fileStatus_->show(notSaved);
             platform_.boxes->show(BoxIcon::error, refusal);
             return;
         }
     }
 
+    // Lines logged while the save runs are not written.
+    const std::size_t lines = waveformLog_->lineCount();
     std::string error;
     {
-        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."), false);
-        error = waveformLog_->save(localPath(saveDialogFileName_), progress.callback());
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在保存数据..."),
+                              false);
+        error = waveformLog_->save(localPath(path), progress.callback());
     }
     if (!error.empty()) {
+        fileStatus_->show(notSaved);
         platform_.boxes->show(BoxIcon::error,
                               QCoreApplication::translate("TForm3", "无法写入文件:\n%1\n%2")
-                                  .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
+                                  .arg(path, QString::fromLocal8Bit(error.c_str())));
         return;
     }
-    if (setUpBar != nullptr) {
-        const QString warning = setUpBar->afterSave(*sidecar);
-        if (!warning.isEmpty()) platform_.boxes->show(BoxIcon::warning, warning);
-    }
+    WaveformSetUpBar::SaveNotes notes;
+    if (setUpBar != nullptr) notes = setUpBar->afterSave(*sidecar);
+    fileStatus_->show(notes.note.isEmpty()
+                          ? QCoreApplication::translate("TForm3", "已保存 %1 行波形数据到 %2")
+                                .arg(QString::number(lines), path)
+                          : QCoreApplication::translate("TForm3", "已保存 %1 行波形数据到 %2；%3")
+                                .arg(QString::number(lines), path, notes.note));
+    if (!notes.warning.isEmpty()) platform_.boxes->show(BoxIcon::warning, notes.warning);
 }
 
 void TForm3::Button4Click() {
     if (!platform_.dialogs->runOpen(openDialogFileName_, QString::fromLatin1(fileFilter))) return;
-    state_.showingImportedData = 1;
-    if (importFile(openDialogFileName_)) WaveformSetUpBar::dataImported(*this, openDialogFileName_);
+    importFile(openDialogFileName_);
 }
 
-bool TForm3::importFile(const QString& path) {
-    // The lines change only once the file has given its first line or has been read whole: a
-    // file that cannot be opened leaves them as they were.
-    bool started = false;
-    auto start = [this, &started] {
-        if (started) return;
-        started = true;
-        for (int k = 15; k >= 0; --k)
-            series_[static_cast<std::size_t>(k)]->series().addAtZero(importStartValue);
-        for (WaveformPlottable* line : series_) line->setVisible(false);
-    };
-
+void TForm3::importFile(const QString& path) {
     WaveformFileReader reader(state_.importLastValue);
-    std::string error = reader.open(localPath(path));
-    if (error.empty()) {
-        importRunning_ = true;
+    if (const std::string error = reader.open(localPath(path)); !error.empty()) {
+        const QString why = QString::fromLocal8Bit(error.c_str());
+        fileStatus_->show(
+            QCoreApplication::translate("TForm3", "未从 %1 导入任何数据：%2").arg(path, why));
+        platform_.boxes->show(
+            BoxIcon::error,
+            QCoreApplication::translate("TForm3", "无法读取文件:\n%1\n%2").arg(path, why));
+        return;
+    }
+
+    // The chart changes only once the file has given a data line: a file without one leaves the
+    // view, live or imported, as it was.
+    bool started = false;
+    importRunning_ = true;
+    // Rows go to the lines a step at a time, each channel in one bulk append.
+    std::array<std::vector<std::uint16_t>, waveformChannelCount> rows;
+    auto takeRow = [&](const WaveformValues& values) {
+        if (!started) {
+            started = true;
+            enterImportedView(path);
+        }
+        for (std::size_t k = 0; k < waveformChannelCount; ++k) rows[k].push_back(values[k]);
+    };
+    bool storeFull = false;
+    auto handOver = [&] {
+        for (std::size_t k = 0; k < waveformChannelCount; ++k) {
+            ChannelSeries& series = importedSeries_[k]->series();
+            series.appendMany(rows[k]);
+            storeFull = storeFull || series.full();
+            rows[k].clear();
+        }
+    };
+    bool cancelled = false;
+    {
         FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."), true);
-        // Rows go to the lines a step at a time, each channel in one bulk append.
-        std::array<std::vector<std::uint16_t>, waveformChannelCount> rows;
-        auto takeRow = [&](const WaveformValues& values) {
-            start();
-            for (std::size_t k = 0; k < waveformChannelCount; ++k) rows[k].push_back(values[k]);
-        };
-        bool storeFull = false;
-        auto handOver = [&] {
-            for (std::size_t k = 0; k < waveformChannelCount; ++k) {
-                ChannelSeries& series = series_[k]->series();
-                series.appendMany(rows[k]);
-                storeFull = storeFull || series.full();
-                rows[k].clear();
-            }
-        };
-        bool cancelled = false;
         while (reader.step(takeRow, importStepBytes)) {
             handOver();
+            // A cancelled import keeps what it has read.
             if (storeFull || !progress.update(reader.bytesRead(), reader.totalBytes())) {
                 cancelled = true;
                 break;
             }
         }
-        handOver();
-        error = reader.error();
-        // A cancelled import keeps what it has read.
-        if (error.empty() && !cancelled) start();
-        importRunning_ = false;
-        skippedImportLines_ = reader.skippedLines();
     }
-
-    // Reports that came in during the import, in their order.
-    std::vector<HeldReport> held;
-    held.swap(heldReports_);
-    for (const HeldReport& report : held) {
-        if (report.single) {
-            plotSingleFrom(report.bytes, report.chipCode);
-        } else {
-            plotFrameFrom(report.bytes);
-        }
-    }
+    handOver();
+    importRunning_ = false;
+    skippedImportLines_ = reader.skippedLines();
     scheduleReplot();
 
-    if (!error.empty()) {
-        platform_.boxes->show(BoxIcon::error,
-                              QCoreApplication::translate("TForm3", "无法读取文件:\n%1\n%2")
-                                  .arg(path, QString::fromLocal8Bit(error.c_str())));
-        return false;
+    // Numbers go in with the path at once: a "%2" in a file name stays as it is.
+    const std::uint64_t dataLines = reader.acceptedLines();
+    const std::uint64_t skipped = reader.skippedLines();
+    const QString readError = QString::fromLocal8Bit(reader.error().c_str());
+    if (started) {
+        fileStatus_->show(
+            (cancelled ? QCoreApplication::translate(
+                             "TForm3", "导入已取消：已从 %1 导入 %2 行数据，跳过 %3 行")
+                       : QCoreApplication::translate("TForm3", "已导入 %1：%2 行数据，跳过 %3 行"))
+                .arg(path, QString::number(dataLines), QString::number(skipped)));
+        WaveformSetUpBar::dataImported(*this, path);
+    } else if (!readError.isEmpty()) {
+        fileStatus_->show(
+            QCoreApplication::translate("TForm3", "未从 %1 导入任何数据：%2").arg(path, readError));
+    } else if (cancelled) {
+        fileStatus_->show(QCoreApplication::translate("TForm3", "导入已取消，显示保持不变"));
+    } else {
+        const QString nothing =
+            QCoreApplication::translate(
+                "TForm3", "未从 %1 导入任何数据：其中没有波形数据行（跳过 %2 行），显示保持不变")
+                .arg(path, QString::number(skipped));
+        fileStatus_->show(nothing);
+        platform_.boxes->show(BoxIcon::warning, nothing);
     }
-    return true;
+    if (!readError.isEmpty()) {
+        platform_.boxes->show(
+            BoxIcon::error,
+            QCoreApplication::translate("TForm3", "无法读取文件:\n%1\n%2").arg(path, readError));
+    }
+}
+
+void TForm3::enterImportedView(const QString& path) {
+    if (!showingImported()) {
+        ticksAtImport_ = 0;
+        for (int k = 0; k < 16; ++k) {
+            if (CheckBox(k + 1)->isChecked()) ticksAtImport_ |= 1U << k;
+        }
+        for (WaveformPlottable* line : liveSeries_) line->setVisible(false);
+        state_.showingImportedData = 1;
+    }
+    for (WaveformPlottable* line : importedSeries_) line->series().clear();
+    for (int k = 15; k >= 0; --k) {
+        importedSeries_[static_cast<std::size_t>(k)]->series().addAtZero(importStartValue);
+    }
+    for (int k = 0; k < 16; ++k) {
+        WaveformPlottable* line = importedSeries_[static_cast<std::size_t>(k)];
+        const bool ticked = CheckBox(k + 1)->isChecked();
+        if (ticked) {
+            QPen pen = line->pen();
+            pen.setWidth(tickedLineWidth);
+            line->setPen(pen);
+        }
+        line->setVisible(ticked);
+    }
+    importBar_->showFile(path);
+    scheduleReplot();
+}
+
+void TForm3::dropImportedData() {
+    for (WaveformPlottable* line : importedSeries_) {
+        line->series().clear();
+        line->setVisible(false);
+    }
+    state_.showingImportedData = 0;
+    importBar_->hide();
+}
+
+void TForm3::BackToLiveButtonClick() {
+    if (!showingImported() || importRunning_) return;
+    dropImportedData();
+    WaveformSetUpBar::importDismissed(*this);
+    std::uint32_t changed = 0;
+    for (int k = 0; k < 16; ++k) {
+        const bool ticked = CheckBox(k + 1)->isChecked();
+        liveSeries_[static_cast<std::size_t>(k)]->setVisible(ticked);
+        if (ticked != ((ticksAtImport_ >> k & 1U) != 0)) changed |= 1U << k;
+    }
+    // Boxes ticked or unticked meanwhile start or stop their live channels as if clicked now.
+    for (int k = 0; k < 16; ++k) {
+        if ((changed >> k & 1U) != 0) channelBoxClick(k);
+    }
+    fileStatus_->show(QCoreApplication::translate("TForm3", "已回到实时显示，导入的数据已移除"));
+    scheduleReplot();
 }
 
 void TForm3::noteReportLogged() {
@@ -212,10 +293,10 @@ void TForm3::noteReportLogged() {
 
 void TForm3::noticeStoreTrouble() {
     std::string linesError;
-    for (const WaveformPlottable* line : series_) {
-        if (line->series().full()) {
-            linesError = line->series().storeError();
-            break;
+    for (const auto* lines : {&liveSeries_, &importedSeries_}) {
+        for (const WaveformPlottable* line : *lines) {
+            if (linesError.empty() && line->series().full())
+                linesError = line->series().storeError();
         }
     }
     std::string logError;

@@ -9,6 +9,7 @@
 
 #include "display/chart_image.h"
 #include "ui/atomic_file_qt.h"
+#include "ui/status_line.h"
 
 namespace quor {
 namespace {
@@ -71,6 +72,10 @@ bool WaveformExports::exportCsv(std::optional<SampleSpan> rows) {
         reportError(csvPath_, error);
         return false;
     }
+    tell(rows ? translated(QT_TRANSLATE_NOOP("WaveformExports", "已将可见范围导出为 CSV：%1"))
+                    .arg(csvPath_)
+              : translated(QT_TRANSLATE_NOOP("WaveformExports", "已将全部数据导出为 CSV：%1"))
+                    .arg(csvPath_));
     return true;
 }
 
@@ -82,10 +87,17 @@ bool WaveformExports::exportImage() {
         reportError(imagePath_, error);
         return false;
     }
+    tell(
+        translated(QT_TRANSLATE_NOOP("WaveformExports", "已将图表导出为图像：%1")).arg(imagePath_));
     return true;
 }
 
+void WaveformExports::tell(const QString& text) {
+    if (status_ != nullptr) status_->show(text);
+}
+
 void WaveformExports::reportError(const QString& path, const QString& error) {
+    tell(translated(QT_TRANSLATE_NOOP("WaveformExports", "未导出，无法写入 %1")).arg(path));
     platform_.boxes->show(
         BoxIcon::error,
         translated(QT_TRANSLATE_NOOP("WaveformExports", "无法写入文件:\n%1\n%2")).arg(path, error));

@@ -1,7 +1,8 @@
 #pragma once
 // Exports of the waveform window: the shown channels as CSV (the visible span or every sample),
 // and the chart as a PNG or SVG image. The file is chosen in a save dialog; a file that cannot be
-// written gets a message box and nothing half-written is left behind.
+// written gets a message box and nothing half-written is left behind. The window's status line,
+// when given, says what was written where, or that nothing was.
 //
 // CSV: the header "sample" and the labels of the shown channels; one row per sample number from
 // 1 on (position 0 holds a line's start point, not a sample of the recording); an empty field
@@ -17,6 +18,8 @@ class QCustomPlot;
 
 namespace quor {
 
+class StatusLine;
+
 class WaveformExports {
   public:
     WaveformExports(QCustomPlot& chart, const WaveformChannels& channels, Platform& platform);
@@ -24,6 +27,7 @@ class WaveformExports {
     // rows: the samples to write, nothing for all of them. Returns true when a file was written.
     bool exportCsv(std::optional<SampleSpan> rows);
     bool exportImage();
+    void setStatusLine(StatusLine* line) { status_ = line; }
 
     // Writes the shown channels' samples in rows (clipped to 1 .. longest). "" or the error.
     static QString writeCsv(const QString& path, const WaveformChannels& channels, SampleSpan rows);
@@ -35,12 +39,14 @@ class WaveformExports {
 
   private:
     void reportError(const QString& path, const QString& error);
+    void tell(const QString& text);
 
     QCustomPlot& chart_;
     const WaveformChannels& channels_;
     Platform& platform_;
     QString csvPath_;
     QString imagePath_;
+    StatusLine* status_ = nullptr;
 };
 
 }  // namespace quor

@@ -43,23 +43,23 @@ QString problemText(const SidecarError& e, const QString& path) {
     switch (e.problem) {
         case SidecarProblem::missing:
             return translated(
-                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "未找到设置文件 %1,未更改任何设置"))
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "未找到设置文件 %1,芯片设置未更改"))
                 .arg(path);
         case SidecarProblem::unreadable:
             return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
-                                                "无法读取设置文件 %1: %2,未更改任何设置"))
+                                                "无法读取设置文件 %1: %2,芯片设置未更改"))
                 .arg(path, e.detail);
         case SidecarProblem::notJson:
             return translated(
-                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 格式错误,未更改任何设置"))
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 格式错误,芯片设置未更改"))
                 .arg(path);
         case SidecarProblem::tooLarge:
             return translated(
-                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 过大,未更改任何设置"))
+                       QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置文件 %1 过大,芯片设置未更改"))
                 .arg(path);
         case SidecarProblem::badField:
             return translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
-                                                "设置文件 %1 的字段 %2 无效,未更改任何设置"))
+                                                "设置文件 %1 的字段 %2 无效,芯片设置未更改"))
                 .arg(path, e.detail);
     }
     return {};
@@ -118,46 +118,40 @@ bool WaveformSetUpBar::prepareSave(SidecarSave& sidecar, QString& refusal) {
                                     "它既无法更新也无法删除（%2）。\n"
                                     "保存会让数据文件与设置文件不一致，所以原来的文件都保持原样。"))
                   .arg(sidecar.path(), reason);
-    showStatus(QString(refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     return false;
 }
 
-QString WaveformSetUpBar::afterSave(SidecarSave& sidecar) {
+WaveformSetUpBar::SaveNotes WaveformSetUpBar::afterSave(SidecarSave& sidecar) {
     std::optional<QDateTime> start;
     if (const auto ms = meter_.startWallClockMs())
         start = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     const SidecarSave::Result result = sidecar.finish(currentSetUp(state_, meter_.rate(), start));
     const QString& path = sidecar.path();
-    QString warning;
     switch (result.outcome) {
         case SidecarSave::Outcome::written:
-            showStatus(
-                translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "已保存设置文件 %1")).arg(path));
-            return {};
+            return {translated(QT_TRANSLATE_NOOP("WaveformSetUpBar", "设置保存在 %1")).arg(path),
+                    {}};
         case SidecarSave::Outcome::notWritten:
-            showStatus(
-                translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
-                                             "无法写入设置文件 %1: %2；数据已保存，没有设置文件"))
-                    .arg(path, result.error));
-            return {};
+            return {translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
+                                                 "设置文件 %1 无法写入（%2），没有设置文件"))
+                        .arg(path, result.error),
+                    {}};
         case SidecarSave::Outcome::oldRemoved:
-            warning =
+            return {
+                {},
                 translated(QT_TRANSLATE_NOOP("WaveformSetUpBar",
                                              "设置文件 %1 无法更新（%2），它描述的是之前的记录，"
                                              "已将它删除。数据已保存，没有设置文件。"))
-                    .arg(path, result.error);
-            break;
+                    .arg(path, result.error)};
         case SidecarSave::Outcome::leftBehind:
-            warning =
-                translated(QT_TRANSLATE_NOOP(
-                               "WaveformSetUpBar",
-                               "设置文件 %1 既无法更新也无法删除（%2）：它与刚保存的数据不符，"
-                               "请删除它。"))
-                    .arg(path, result.error);
-            break;
+            return {{},
+                    translated(QT_TRANSLATE_NOOP(
+                                   "WaveformSetUpBar",
+                                   "设置文件 %1 既无法更新也无法删除（%2）：它与刚保存的数据不符，"
+                                   "请删除它。"))
+                        .arg(path, result.error)};
     }
-    showStatus(warning);
-    return warning;
+    return {};
 }
 
 void WaveformSetUpBar::afterImport(const QString& dataPath) {
@@ -166,6 +160,8 @@ void WaveformSetUpBar::afterImport(const QString& dataPath) {
     if (const auto* error = std::get_if<SidecarError>(&result)) {
         imported_.reset();
         apply_->hide();
+        // No rate of an earlier file's sidecar for this one.
+        useRateForTimeAxis(std::nullopt);
         showStatus(problemText(*error, path));
         return;
     }
@@ -200,16 +196,26 @@ void WaveformSetUpBar::place() {
     bar_->setGeometry(barLeft, barTop, std::max(0, width), barHeight);
 }
 
-// Leaving imported mode (the close box) puts the live axis back.
+void WaveformSetUpBar::importDismissed(QWidget& window) {
+    if (auto* bar = window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar")))
+        bar->forgetImport();
+}
+
+// Leaving imported mode puts the live axis back; the set-up of a file no longer shown is not
+// offered.
+void WaveformSetUpBar::forgetImport() {
+    imported_.reset();
+    apply_->hide();
+    bar_->hide();
+    useRateForTimeAxis(std::nullopt);
+}
+
 bool WaveformSetUpBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
         if (event->type() == QEvent::Resize) {
             place();
         } else if (event->type() == QEvent::Close) {
-            imported_.reset();
-            apply_->hide();
-            bar_->hide();
-            useRateForTimeAxis(std::nullopt);
+            forgetImport();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -2,10 +2,11 @@
 // The waveform window's set-up line: saving data also writes the set-up sidecar, importing data
 // reads it, shows the set-up, labels the time axis in seconds at the recorded rate and offers to
 // apply the set-up. The chip and the session change only when the user applies it; a missing or
-// malformed sidecar changes nothing and says so on the line.
+// malformed sidecar leaves the chip settings as they are and says so on the line.
 //
-// The window's save asks of() for the bar and goes through prepareSave() and afterSave(); its
-// import calls dataImported. The bar is a child of the window.
+// The window's save asks of() for the bar and goes through prepareSave() and afterSave(), and
+// tells what they return; its import calls dataImported once a file gave data, and
+// importDismissed when the imported data leave the chart. The bar is a child of the window.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -34,15 +35,22 @@ class WaveformSetUpBar : public QObject {
 
     // The window's bar, or nullptr on a window without one.
     static WaveformSetUpBar* of(QWidget& window);
-    // Hook for the window's import; does nothing on a window without a bar.
+    // Hooks for the window's import; they do nothing on a window without a bar.
     static void dataImported(QWidget& window, const QString& dataPath);
+    static void importDismissed(QWidget& window);
 
     // Before the data file is written: prepares its sidecar. False when the save must not go
     // on, with the message that says why (the data file and the old sidecar stay as they are).
     bool prepareSave(SidecarSave& sidecar, QString& refusal);
-    // After the data file was written: the sidecar with the set-up now, or none, as the line
-    // says. Returns a warning worth a box (an old sidecar removed or left behind), else "".
-    QString afterSave(SidecarSave& sidecar);
+    // What became of the sidecar: a phrase for the window's line about the save ("" when there
+    // is none), or a warning worth a box (an old sidecar removed or left behind).
+    struct SaveNotes {
+        QString note;
+        QString warning;
+    };
+    // After the data file was written: the sidecar with the set-up now, or none. The line keeps
+    // showing the imported set-up, if any.
+    SaveNotes afterSave(SidecarSave& sidecar);
     void afterImport(const QString& dataPath);
     // Called for every waveform report after it was logged.
     void noteWaveformReport();
@@ -65,6 +73,7 @@ class WaveformSetUpBar : public QObject {
 
   private:
     void showStatus(const QString& text);
+    void forgetImport();
     void useRateForTimeAxis(std::optional<double> rate);
     void place();
     void applyClicked();

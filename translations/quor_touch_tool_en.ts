@@ -580,6 +580,42 @@ What has been recorded can still be viewed and saved.</translation>
 %1
 The recording goes on in memory for at most %2 more waveform reports; reports after those will be dropped. What has been recorded can still be viewed and saved.</translation>
     </message>
+    <message>
+        <source>数据未保存到 %1</source>
+        <translation>Data not saved to %1</translation>
+    </message>
+    <message>
+        <source>已保存 %1 行波形数据到 %2</source>
+        <translation>Saved %1 lines of waveform data to %2</translation>
+    </message>
+    <message>
+        <source>已保存 %1 行波形数据到 %2；%3</source>
+        <translation>Saved %1 lines of waveform data to %2; %3</translation>
+    </message>
+    <message>
+        <source>未从 %1 导入任何数据：%2</source>
+        <translation>Nothing imported from %1: %2</translation>
+    </message>
+    <message>
+        <source>导入已取消：已从 %1 导入 %2 行数据，跳过 %3 行</source>
+        <translation>Import cancelled: %2 data lines imported from %1, %3 lines skipped</translation>
+    </message>
+    <message>
+        <source>已导入 %1：%2 行数据，跳过 %3 行</source>
+        <translation>Imported %1: %2 data lines, %3 lines skipped</translation>
+    </message>
+    <message>
+        <source>导入已取消，显示保持不变</source>
+        <translation>Import cancelled; the display is unchanged</translation>
+    </message>
+    <message>
+        <source>未从 %1 导入任何数据：其中没有波形数据行（跳过 %2 行），显示保持不变</source>
+        <translation>Nothing imported from %1: it holds no waveform data lines (%2 lines skipped); the display is unchanged</translation>
+    </message>
+    <message>
+        <source>已回到实时显示，导入的数据已移除</source>
+        <translation>Back to live data; the imported data were removed</translation>
+    </message>
 </context>
 <context>
     <name>TouchMarginsWindow</name>
@@ -712,6 +748,33 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
 %1
 %2</translation>
     </message>
+    <message>
+        <source>已将可见范围导出为 CSV：%1</source>
+        <translation>Visible span exported as CSV to %1</translation>
+    </message>
+    <message>
+        <source>已将全部数据导出为 CSV：%1</source>
+        <translation>All data exported as CSV to %1</translation>
+    </message>
+    <message>
+        <source>已将图表导出为图像：%1</source>
+        <translation>Chart exported as an image to %1</translation>
+    </message>
+    <message>
+        <source>未导出，无法写入 %1</source>
+        <translation>Not exported: cannot write %1</translation>
+    </message>
+</context>
+<context>
+    <name>WaveformImportBar</name>
+    <message>
+        <source>回到实时显示</source>
+        <translation>Back to live</translation>
+    </message>
+    <message>
+        <source>导入的数据：%1</source>
+        <translation>Imported data: %1</translation>
+    </message>
 </context>
 <context>
     <name>WaveformSetUpBar</name>
@@ -736,32 +799,32 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
         <translation> started %1</translation>
     </message>
     <message>
-        <source>未找到设置文件 %1,未更改任何设置</source>
-        <translation>No set-up file %1 found; nothing was changed</translation>
+        <source>未找到设置文件 %1,芯片设置未更改</source>
+        <translation>No set-up file %1 found; the chip settings were not changed</translation>
     </message>
     <message>
-        <source>无法读取设置文件 %1: %2,未更改任何设置</source>
-        <translation>Cannot read the set-up file %1: %2; nothing was changed</translation>
+        <source>无法读取设置文件 %1: %2,芯片设置未更改</source>
+        <translation>Cannot read the set-up file %1: %2; the chip settings were not changed</translation>
     </message>
     <message>
-        <source>设置文件 %1 格式错误,未更改任何设置</source>
-        <translation>The set-up file %1 is malformed; nothing was changed</translation>
+        <source>设置文件 %1 格式错误,芯片设置未更改</source>
+        <translation>The set-up file %1 is malformed; the chip settings were not changed</translation>
     </message>
     <message>
-        <source>设置文件 %1 过大,未更改任何设置</source>
-        <translation>The set-up file %1 is too large; nothing was changed</translation>
+        <source>设置文件 %1 过大,芯片设置未更改</source>
+        <translation>The set-up file %1 is too large; the chip settings were not changed</translation>
     </message>
     <message>
-        <source>设置文件 %1 的字段 %2 无效,未更改任何设置</source>
-        <translation>Field %2 of the set-up file %1 is invalid; nothing was changed</translation>
+        <source>设置文件 %1 的字段 %2 无效,芯片设置未更改</source>
+        <translation>Field %2 of the set-up file %1 is invalid; the chip settings were not changed</translation>
     </message>
     <message>
         <source>应用设置</source>
         <translation>Apply set-up</translation>
     </message>
     <message>
-        <source>已保存设置文件 %1</source>
-        <translation>Set-up file %1 saved</translation>
+        <source>设置保存在 %1</source>
+        <translation>set-up saved to %1</translation>
     </message>
     <message>
         <source>已应用录制设置: %1</source>
@@ -774,8 +837,8 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
 Saving would leave the data file and its set-up file disagreeing, so both files were left as they were.</translation>
     </message>
     <message>
-        <source>无法写入设置文件 %1: %2；数据已保存，没有设置文件</source>
-        <translation>Cannot write the set-up file %1: %2; the data was saved without a set-up file</translation>
+        <source>设置文件 %1 无法写入（%2），没有设置文件</source>
+        <translation>the set-up file %1 could not be written (%2), so there is none</translation>
     </message>
     <message>
         <source>设置文件 %1 无法更新（%2），它描述的是之前的记录，已将它删除。数据已保存，没有设置文件。</source>

@@ -38,6 +38,7 @@
 #include "mainwindow/touch_margins_window.h"
 #include "tests/display/live_display_support.h"
 #include "tests/display/temp_dir.h"
+#include "ui/status_line.h"
 
 namespace quor::test {
 namespace {
@@ -103,6 +104,8 @@ class TuningTools : public ::testing::Test {
     KeyValueRecorder& recorder() { return fx.app->keyValueRecorder(); }
     TouchMarginsWindow& margins() { return fx.app->touchMargins(); }
     WaveformSetUpBar& setUpBar() { return fx.app->waveformSetUp(); }
+    // The waveform window's line about its last file action.
+    QString fileStatus() { return form3().fileStatusLine().text(); }
 
     AppFixture fx;
     TempDir dir;
@@ -344,7 +347,9 @@ TEST_F(TuningTools, SavingWritesTheSidecarAndImportShowsItWithoutChangingAnythin
     EXPECT_NEAR(o.value(QStringLiteral("reportRate")).toDouble(), 100.0, 1e-6);
     EXPECT_EQ(o.value(QStringLiteral("startTime")).toString(),
               QStringLiteral("2027-01-15T08:01:40.000Z"));
-    EXPECT_TRUE(setUpBar().statusLine()->text().contains(QStringLiteral("已保存设置文件")));
+    EXPECT_TRUE(fileStatus().endsWith(QStringLiteral("设置保存在 ") +
+                                      qpath(dir.path() / "VuveZaruzChanel.json")))
+        << fileStatus().toStdString();
 
     // Importing shows the set-up, uses its rate on the time axis, and changes nothing.
     s.keyThreshold(3) = 5;
@@ -419,7 +424,7 @@ TEST_F(TuningTools, AMissingOrMalformedSidecarChangesNothingAndSaysSo) {
         EXPECT_TRUE(setUpBar().applyButton()->isHidden());
         const QString status = setUpBar().statusLine()->text();
         EXPECT_TRUE(status.contains(QString::fromUtf8(c.says))) << status.toStdString();
-        EXPECT_TRUE(status.endsWith(QStringLiteral("未更改任何设置"))) << status.toStdString();
+        EXPECT_TRUE(status.endsWith(QStringLiteral("芯片设置未更改"))) << status.toStdString();
         EXPECT_EQ(fx.state().registerImage, image);
         EXPECT_TRUE(fx.frames().empty());
     }
@@ -467,7 +472,7 @@ struct SidecarCase {
     bool dataWritten;
     enum { newOne, oldOne, none } sidecarAfter;
     std::optional<BoxIcon> box;
-    const char* says;  // in the box, else on the set-up line
+    const char* says;  // in the box, else on the window's file status line
 };
 
 void PrintTo(const SidecarCase& c, std::ostream* os) {
@@ -560,19 +565,18 @@ TEST_P(SidecarSaves, DataAndSidecarNeverDisagree) {
         EXPECT_TRUE(fx.boxes.shown[0].text.contains(says)) << fx.boxes.shown[0].text.toStdString();
     } else {
         EXPECT_TRUE(fx.boxes.shown.empty());
-        EXPECT_TRUE(setUpBar().statusLine()->text().contains(says))
-            << setUpBar().statusLine()->text().toStdString();
+        EXPECT_TRUE(fileStatus().contains(says)) << fileStatus().toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SidecarSaves,
     ::testing::Values(SidecarCase{"writable", false, false, false, -1, true, SidecarCase::newOne,
-                                  std::nullopt, "已保存设置文件"},
+                                  std::nullopt, "设置保存在"},
                       SidecarCase{"read_only_sidecar_is_removed", true, false, false, -1, true,
                                   SidecarCase::none, BoxIcon::warning, "已将它删除"},
                       SidecarCase{"read_only_folder_sidecar_written_in_place", false, true, false,
-                                  -1, true, SidecarCase::newOne, std::nullopt, "已保存设置文件"},
+                                  -1, true, SidecarCase::newOne, std::nullopt, "设置保存在"},
                       SidecarCase{"read_only_folder_and_sidecar_refuse_the_save", true, true, false,
                                   -1, false, SidecarCase::oldOne, BoxIcon::error, "数据未保存"},
                       SidecarCase{"data_not_written_keeps_the_old_sidecar", true, false, true, -1,
@@ -602,7 +606,8 @@ TEST_F(TuningTools, AFolderThatTakesNoNewFileSavesTheDataWithoutASidecarAndSaysS
     EXPECT_EQ(fileText(data).substr(0, 4), "003B");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "rec.json"));
     EXPECT_TRUE(fx.boxes.shown.empty());
-    EXPECT_TRUE(setUpBar().statusLine()->text().contains(QStringLiteral("没有设置文件")));
+    EXPECT_TRUE(fileStatus().contains(QStringLiteral("没有设置文件")))
+        << fileStatus().toStdString();
 }
 
 TEST(WaveformSetUpFile, RoundTripsAndNamesTheSidecar) {

@@ -1,21 +1,30 @@
 // The waveform window on the whole application: channel boxes, live plotting of waveform
-// reports by the K and R5 rules, clear and pause, opening and closing, save and import.
+// reports by the K and R5 rules, clear and pause, opening and closing, save and import, the way
+// between the live and the imported view, and what the file actions say.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "display/tform3.h"
+#include "display/waveform_exports.h"
+#include "display/waveform_import_bar.h"
 #include "display/waveform_plottable.h"
+#include "display/waveform_setup_bar.h"
+#include "display/waveform_view.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "tests/display/live_display_support.h"
 #include "tests/display/temp_dir.h"
+#include "ui/status_line.h"
 
 namespace quor::test {
 namespace {
@@ -131,6 +140,15 @@ class WaveformWindowTest : public ::testing::Test {
     static AppFixture& fx() { return *fx_; }
     static TForm3& form() { return fx_->form3(); }
     static const ChannelSeries& line(int k) { return form().Series(k + 1)->series(); }
+    static const ChannelSeries& liveLine(int k) { return form().LiveSeries(k + 1)->series(); }
+    static QString status() { return form().fileStatusLine().text(); }
+    static QPushButton* backToLive() {
+        return form().findChild<QPushButton*>(QStringLiteral("BackToLiveButton"));
+    }
+    static void importFrom(const std::filesystem::path& file) {
+        fx_->dialogs.answers.push_back({true, QString::fromStdString(file.string())});
+        form().Button(4)->click();
+    }
     static void tick(int k, bool on = true) { form().CheckBox(k + 1)->setChecked(on); }
     static void apply(const std::vector<std::uint8_t>& report) { fx_->applyReport(report); }
 
@@ -390,6 +408,11 @@ TEST_F(WaveformWindowTest, SaveWritesTheLogWithCrLfLines) {
     EXPECT_EQ(readFile(file),
               dataLine(channelValues(0x1234)) + "\r\n" + dataLine(channelValues(0x0A0B)) + "\r\n");
     EXPECT_TRUE(fx().boxes.shown.empty());
+    // One line says what went where, the set-up file beside the data included.
+    const QString path = QString::fromStdString(file.string());
+    EXPECT_EQ(status(),
+              QStringLiteral("已保存 2 行波形数据到 %1；设置保存在 %2")
+                  .arg(path, QString::fromStdString((dir.path() / "wave.json").string())));
 }
 
 TEST_F(WaveformWindowTest, SaveIntoAMissingFolderSaysWhy) {
@@ -399,6 +422,7 @@ TEST_F(WaveformWindowTest, SaveIntoAMissingFolderSaysWhy) {
     form().Button(3)->click();
     ASSERT_EQ(fx().boxes.shown.size(), 1u);
     EXPECT_TRUE(fx().boxes.shown[0].text.contains(path));
+    EXPECT_EQ(status(), QStringLiteral("数据未保存到 %1").arg(path));
 }
 
 TEST_F(WaveformWindowTest, SavedRecordingImportsBackAsItWasPlotted) {
@@ -454,31 +478,34 @@ TEST_F(WaveformWindowTest, ImportSkipsForeignAndDamagedLinesAndReplacesInvalidVa
                              dataLine(channelValues(0x600)).substr(0, 77) + "\r\n" +  // short
                              dataLine(invalidFirst) + "\r\n";  // K00 -> last (0x200)
     writeFile(file, text);
-    tick(3);  // a live line keeps its points: the import adds after them
+    tick(3);  // a live line keeps its points apart from the file's
     apply(waveformReportAll(77));
     tick(3, false);
 
-    fx().dialogs.answers.push_back({true, QString::fromStdString(file.string())});
-    form().Button(4)->click();
+    importFrom(file);
     EXPECT_EQ(pointsOf(line(0)), (Points{{0, 1000}, {1, 0}, {2, 0x200}, {3, 0x200}}));
-    EXPECT_EQ(pointsOf(line(3)),
-              (Points{{0, 1300}, {0, 1000}, {1, 77}, {2, 0x103}, {3, 0x203}, {4, 0x103}}));
+    EXPECT_EQ(pointsOf(line(3)), (Points{{0, 1000}, {1, 0x103}, {2, 0x203}, {3, 0x103}}));
+    EXPECT_EQ(pointsOf(liveLine(3)), (Points{{0, 1300}, {1, 77}}));
     EXPECT_EQ(fx().state().importLastValue[0], 0x200);
     EXPECT_EQ(fx().state().importLastValue[1], 0x101);
     EXPECT_TRUE(fx().boxes.shown.empty());
+    EXPECT_EQ(status(), QStringLiteral("已导入 %1：3 行数据，跳过 4 行")
+                            .arg(QString::fromStdString(file.string())));
 }
 
-TEST_F(WaveformWindowTest, ImportOfAMissingFileSaysSoAndLeavesTheLines) {
+TEST_F(WaveformWindowTest, ImportOfAMissingFileSaysSoAndStaysLive) {
     tick(5);
     apply(waveformReportAll(90));
-    tick(5, false);
     const QString path = QStringLiteral("/nonexistent/quor/wave.txt");
     fx().dialogs.answers.push_back({true, path});
     form().Button(4)->click();
     ASSERT_EQ(fx().boxes.shown.size(), 1u);
     EXPECT_TRUE(fx().boxes.shown[0].text.contains(path));
-    EXPECT_EQ(fx().state().showingImportedData, 1);
-    EXPECT_EQ(pointsOf(line(5)), (Points{{0, 1300}, {1, 90}}));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("未从 %1 导入任何数据：").arg(path)));
+    EXPECT_EQ(fx().state().showingImportedData, 0);
+    apply(waveformReportAll(91));
+    EXPECT_EQ(pointsOf(line(5)), (Points{{0, 1300}, {1, 90}, {2, 91}}));
+    EXPECT_TRUE(form().Series(6)->visible());
     EXPECT_TRUE(line(0).empty());
 }
 
@@ -488,21 +515,216 @@ TEST_F(WaveformWindowTest, CancelledImportChangesNothing) {
     EXPECT_TRUE(line(0).empty());
 }
 
-TEST_F(WaveformWindowTest, LiveReportsKeepFeedingTickedChannelsInImportedMode) {
+// Faults of the import cycle: ticked channels stayed empty after an import, live samples ran on
+// from the file's last point, and nothing led back to live.
+TEST_F(WaveformWindowTest, ImportShowsTheTickedChannelsAtOnceAndNamesTheFile) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "bench-run.txt";
+    writeFile(file,
+              dataLine(channelValues(0x40)) + "\r\n" + dataLine(channelValues(0x50)) + "\r\n");
+    tick(8);
+    apply(waveformReportAll(0x99));
+    importFrom(file);
+
+    EXPECT_EQ(fx().state().showingImportedData, 1);
+    EXPECT_EQ(form().Series(9), form().ImportedSeries(9));
+    EXPECT_EQ(form().Series(9)->pen().width(), 2);
+    EXPECT_EQ(pointsOf(line(8)), (Points{{0, 1000}, {1, 0x48}, {2, 0x58}}));
+    EXPECT_FALSE(form().LiveSeries(9)->visible());
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(form().Series(k + 1)->visible(), k == 8) << k;
+    }
+    EXPECT_TRUE(form().view().channels().shown(8));
+    EXPECT_EQ(form().view().channels().length(8), 3u);
+
+    WaveformImportBar& bar = form().importBar();
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.fileLabel()->text(), QStringLiteral("导入的数据：bench-run.txt"));
+    EXPECT_EQ(bar.fileLabel()->toolTip(), QString::fromStdString(file.string()));
+    ASSERT_NE(backToLive(), nullptr);
+    EXPECT_EQ(backToLive()->text(), QStringLiteral("回到实时显示"));
+    EXPECT_TRUE(backToLive()->isVisibleTo(&form()));
+}
+
+TEST_F(WaveformWindowTest, LiveLinesGoOnBehindTheFileAndComeBackAsTheyAre) {
     TempDir dir;
     const std::filesystem::path file = dir.path() / "one.txt";
     writeFile(file, dataLine(channelValues(0x40)) + "\r\n");
+    tick(1);
     tick(8);
-    fx().dialogs.answers.push_back({true, QString::fromStdString(file.string())});
-    form().Button(4)->click();
-    apply(waveformReportAll(0x99));
-    EXPECT_EQ(pointsOf(line(8)), (Points{{0, 1300}, {0, 1000}, {1, 0x48}, {2, 0x99}}));
-    EXPECT_EQ(pointsOf(line(9)), (Points{{0, 1000}, {1, 0x49}}));
+    apply(waveformReportAll(0x91));
+    importFrom(file);
+    apply(waveformReportAll(0x92));  // behind the file, not after its last point
+    EXPECT_EQ(pointsOf(line(8)), (Points{{0, 1000}, {1, 0x48}}));
+    EXPECT_EQ(pointsOf(liveLine(8)), (Points{{0, 1300}, {1, 0x91}, {2, 0x92}}));
+
+    // Ticks changed while the file was shown take effect on the live side on the way back.
+    tick(1, false);
+    tick(4);
+    EXPECT_TRUE(form().ImportedSeries(5)->visible());
+    EXPECT_FALSE(form().LiveSeries(5)->visible());
+    fx().clearFrames();
+    backToLive()->click();
+
+    EXPECT_EQ(fx().state().showingImportedData, 0);
+    EXPECT_TRUE(form().importBar().isHidden());
+    EXPECT_EQ(status(), QStringLiteral("已回到实时显示，导入的数据已移除"));
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_TRUE(form().ImportedSeries(k + 1)->series().empty()) << k;
+        EXPECT_FALSE(form().ImportedSeries(k + 1)->visible()) << k;
+    }
+    EXPECT_EQ(form().Series(9), form().LiveSeries(9));
+    EXPECT_TRUE(form().Series(9)->visible());
+    EXPECT_FALSE(form().Series(2)->visible());
+    EXPECT_TRUE(form().Series(5)->visible());
+    EXPECT_EQ(form().channelMask, (1u << 8) | (1u << 4));
+    EXPECT_TRUE(fx().frames().empty());
+    apply(waveformReportAll(0x93));
+    EXPECT_EQ(pointsOf(liveLine(8)), (Points{{0, 1300}, {1, 0x91}, {2, 0x92}, {3, 0x93}}));
+    EXPECT_EQ(pointsOf(liveLine(4)), (Points{{0, 1300}, {1, 0x93}}));
+    EXPECT_EQ(pointsOf(liveLine(1)), (Points{{0, 1300}, {1, 0x91}, {2, 0x92}}));
 }
 
-// The import lets the event loop run now and then; a report decoded meanwhile must not land
-// among the imported points.
-TEST_F(WaveformWindowTest, ReportsArrivingDuringAnImportArePlottedAfterIt) {
+// What "清除显示" clears in the imported view is the file: its data go and the live view is back
+// as it was, with no restart of the live lines the user did not see being cleared.
+TEST_F(WaveformWindowTest, ClearInTheImportedViewDropsTheFileAndReturnsToLive) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "one.txt";
+    writeFile(file, dataLine(channelValues(0x40)) + "\r\n");
+    tick(2);
+    apply(waveformReportAll(0x31));
+    importFrom(file);
+    form().Button(1)->click();
+
+    EXPECT_EQ(fx().state().showingImportedData, 0);
+    EXPECT_TRUE(form().ImportedSeries(3)->series().empty());
+    EXPECT_TRUE(form().importBar().isHidden());
+    EXPECT_EQ(form().restartPending[2], 0);
+    EXPECT_TRUE(form().Series(3)->visible());
+    EXPECT_EQ(pointsOf(line(2)), (Points{{0, 1300}, {1, 0x31}}));
+    EXPECT_EQ(status(), QStringLiteral("已回到实时显示，导入的数据已移除"));
+    // In the live view it restarts the ticked lines as before.
+    form().Button(1)->click();
+    EXPECT_EQ(form().restartPending[2], 1);
+}
+
+// A file that gives no data changes nothing of what is shown, live or imported, and says how
+// many lines it skipped; the set-up line is not asked about it.
+TEST_F(WaveformWindowTest, AFileWithoutDataLeavesTheViewAndCountsTheSkippedLines) {
+    TempDir dir;
+    const std::filesystem::path good = dir.path() / "good.txt";
+    writeFile(good, dataLine(channelValues(0x40)) + "\r\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        int skipped;
+    };
+    const std::vector<Case> cases{
+        {"empty.txt", "", 0},
+        {"project.txt", "0F2C project line\r\n0F2D\r\n" + dataLine(channelValues(1), 1) + "\r\n",
+         3},
+    };
+    QWidget* setUpLine = form().findChild<QWidget*>(QStringLiteral("SetUpBar"));
+    ASSERT_NE(setUpLine, nullptr);
+    for (bool fromImported : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromImported ? " over a file" : " over live"));
+            SetUp();
+            tick(4);
+            apply(waveformReportAll(0x21));
+            if (fromImported) importFrom(good);
+            const QString setUpText = WaveformSetUpBar::of(form())->statusLine()->text();
+            const std::filesystem::path file = dir.path() / c.name;
+            writeFile(file, c.text);
+            importFrom(file);
+
+            const QString says =
+                QStringLiteral(
+                    "未从 %1 导入任何数据：其中没有波形数据行（跳过 %2 行），显示保持不变")
+                    .arg(QString::fromStdString(file.string()))
+                    .arg(c.skipped);
+            ASSERT_EQ(fx().boxes.shown.size(), 1u);
+            EXPECT_EQ(fx().boxes.shown[0].icon, BoxIcon::warning);
+            EXPECT_EQ(fx().boxes.shown[0].text, says);
+            EXPECT_EQ(status(), says);
+            EXPECT_EQ(WaveformSetUpBar::of(form())->statusLine()->text(), setUpText);
+            EXPECT_EQ(setUpLine->isHidden(), !fromImported);
+            EXPECT_EQ(fx().state().showingImportedData, fromImported ? 1 : 0);
+            EXPECT_EQ(form().importBar().isHidden(), !fromImported);
+            if (fromImported) {
+                EXPECT_EQ(form().importBar().fileLabel()->text(),
+                          QStringLiteral("导入的数据：good.txt"));
+                EXPECT_EQ(pointsOf(line(4)), (Points{{0, 1000}, {1, 0x44}}));
+            }
+            apply(waveformReportAll(0x22));
+            EXPECT_EQ(pointsOf(liveLine(4)), (Points{{0, 1300}, {1, 0x21}, {2, 0x22}}));
+            EXPECT_EQ(form().LiveSeries(5)->visible(), !fromImported);
+        }
+    }
+}
+
+// The status line lies over the chart's bottom edge: the time axis's labels move up out of its
+// way while it is shown, and back when it goes.
+TEST_F(WaveformWindowTest, TheTimeAxisKeepsClearOfTheStatusLine) {
+    form().show();
+    tick(0);
+    apply(waveformReportAll(0x10));
+    form().replotNow();
+    QCustomPlot& chart = *form().Chart1;
+    const int bottomWithout = chart.axisRect()->bottom();
+    const int labelsBelowAxis = chart.height() - bottomWithout - chart.xAxis->padding();
+
+    TempDir dir;
+    fx().dialogs.answers.push_back({true, QString::fromStdString((dir.path() / "w.txt").string())});
+    form().Button(3)->click();
+    form().replotNow();
+    const QLabel* line = form().findChild<QLabel*>(QStringLiteral("waveformFileStatusLabel"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_LE(chart.axisRect()->bottom() + labelsBelowAxis, line->y());
+
+    form().close();
+    form().replotNow();
+    EXPECT_EQ(chart.axisRect()->bottom(), bottomWithout);
+}
+
+TEST_F(WaveformWindowTest, ExportsSayWhatTheyWroteAndWhere) {
+    TempDir dir;
+    tick(0);
+    apply(waveformReportAll(0x10));
+    const QString visibleCsv = QString::fromStdString((dir.path() / "visible.csv").string());
+    const QString allCsv = QString::fromStdString((dir.path() / "all.csv").string());
+    const QString png = QString::fromStdString((dir.path() / "chart.png").string());
+    const QString svg = QString::fromStdString((dir.path() / "chart.svg").string());
+    const QString missing = QString::fromStdString((dir.path() / "no" / "x.csv").string());
+    struct Case {
+        const char* action;
+        QString path;
+        QString says;
+    };
+    const std::vector<Case> cases{
+        {"actionExportVisibleCsv", visibleCsv,
+         QStringLiteral("已将可见范围导出为 CSV：") + visibleCsv},
+        {"actionExportAllCsv", allCsv, QStringLiteral("已将全部数据导出为 CSV：") + allCsv},
+        {"actionExportImage", png, QStringLiteral("已将图表导出为图像：") + png},
+        {"actionExportImage", svg, QStringLiteral("已将图表导出为图像：") + svg},
+        {"actionExportAllCsv", missing, QStringLiteral("未导出，无法写入 ") + missing},
+    };
+    QMenu* menu = form().view().contextMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr);
+        fx().dialogs.answers.push_back({true, c.path});
+        action->trigger();
+        EXPECT_EQ(status(), c.says);
+    }
+    EXPECT_EQ(fx().boxes.shown.size(), 1u);  // the failure
+}
+
+// The import lets the event loop run now and then; a report decoded meanwhile goes to the live
+// line, never among the imported points.
+TEST_F(WaveformWindowTest, ReportsArrivingDuringAnImportGoToTheLiveLines) {
     TempDir dir;
     const std::filesystem::path file = dir.path() / "long.txt";
     constexpr std::size_t lines = 150000;  // long enough to take several event-loop turns
@@ -522,11 +744,11 @@ TEST_F(WaveformWindowTest, ReportsArrivingDuringAnImportArePlottedAfterIt) {
     form().Button(4)->click();
     fx().settle();
 
-    const ChannelSeries& live = line(8);
-    ASSERT_EQ(live.size(), lines + 2);
-    EXPECT_EQ(live.extraAtZero(), (std::vector<std::uint16_t>{1000}));
-    EXPECT_EQ(live.range(1, lines + 1), (ValueRange{0x48, 0x48}));
-    EXPECT_EQ(live.at(lines + 1), 0x99);
+    const ChannelSeries& imported = line(8);
+    ASSERT_EQ(imported.size(), lines + 1);
+    EXPECT_TRUE(imported.extraAtZero().empty());
+    EXPECT_EQ(imported.range(1, lines + 1), (ValueRange{0x48, 0x48}));
+    EXPECT_EQ(pointsOf(liveLine(8)), (Points{{0, 1300}, {1, 0x99}}));
 }
 
 }  // namespace
