@@ -33,7 +33,7 @@ Application::Application(Platform& platform) : platform_(platform) {
     form3_->setWaveformLog(&form1_->waveformLog());
     form1_->keyChart().notes().followWaveformWindow(*form3_);
     new PauseMark(*form3_);                                      // a child of the window
-    new WindowPlacement(*form1_, {form2_.get(), form3_.get()});  // a child of the main window
+    new WindowPlacement(*form1_);  // a child of the main window
     waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
     tuningActions_ =
         std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());

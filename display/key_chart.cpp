@@ -25,6 +25,7 @@ const QColor markerPurple(128, 0, 128);
 constexpr double markerHalfWidth = 0.35;
 constexpr double barWidth = 0.7;
 constexpr int axisTop = 200;
+constexpr int keyLabelPixels = 10;
 constexpr std::uint32_t highestValueCap = 600;
 // The first version's frame interval, kept for the whole-chart way of drawing.
 constexpr int wholeChartIntervalMs = 16;
@@ -99,6 +100,11 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     for (int k = 0; k < 16; ++k) keyTicks->addTick(k, keyLabel(k));
     keyAxis->setTicker(keyTicks);
     keyAxis->grid()->setVisible(false);
+    // The slots are as wide as the figures above them are apart; a capacitance under a key label
+    // ("88.888pF") must still fit its slot at the design width.
+    QFont keyFont = keyAxis->tickLabelFont();
+    keyFont.setPixelSize(keyLabelPixels);
+    keyAxis->setTickLabelFont(keyFont);
 
     bars_ = new QCPBars(keyAxis, valueAxis);
     bars_->setLayer(liveLayer_);
@@ -170,6 +176,40 @@ void KeyChart::replotNow() {
     chartDirty_ = false;
     ++chartFrames_;
     chart_->replot();
+}
+
+void KeyChart::drawPendingFrame() {
+    if (!frames_->pending()) return;
+    frames_->cancel();
+    drawFrame();
+}
+
+void KeyChart::alignKeySlots(const std::array<double, 16>& figureCentres) {
+    // Least squares: centre of slot k = start + (k + 0.5) x slot, the axis starting at key -0.5.
+    constexpr double meanPlace = 8.0;  // the mean of k + 0.5 over k = 0..15
+    double meanCentre = 0;
+    for (double c : figureCentres) meanCentre += c / 16;
+    double spread = 0;
+    double together = 0;
+    for (int k = 0; k < 16; ++k) {
+        const double place = k + 0.5 - meanPlace;
+        spread += place * place;
+        together += place * (figureCentres[static_cast<std::size_t>(k)] - meanCentre);
+    }
+    const double slot = together / spread;
+    if (!(slot > 0)) return;
+    const double start = meanCentre - slot * meanPlace;
+    const int left = std::max(0, static_cast<int>(std::lround(start)));
+    const int right =
+        std::max(0, chart_->width() - static_cast<int>(std::lround(start + 16 * slot)));
+    QCPAxisRect* plotArea = chart_->axisRect();
+    if (plotArea->autoMargins() == (QCP::msTop | QCP::msBottom) &&
+        plotArea->margins().left() == left && plotArea->margins().right() == right)
+        return;
+    plotArea->setAutoMargins(QCP::msTop | QCP::msBottom);
+    plotArea->setMargins(
+        QMargins(left, plotArea->margins().top(), right, plotArea->margins().bottom()));
+    chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void KeyChart::setRedraw(Redraw redraw) {

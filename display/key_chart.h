@@ -72,6 +72,14 @@ class KeyChart {
     bool replotPending() const;
     // Replots the whole chart and repaints the value labels now (tests, benchmarks).
     void replotNow();
+    // Draws the frame that is waiting, if any, now: texts owed to the latest report included.
+    void drawPendingFrame();
+
+    // Places the plot area so that the bar slots stand under the value figures: figureCentres
+    // are the horizontal centres of key 0..15's figures in the chart's pixels. The figures are
+    // spaced by their own rule, not evenly; the slots follow the straight line that fits them
+    // best. Only the left and right margins are set; top and bottom stay automatic.
+    void alignKeySlots(const std::array<double, 16>& figureCentres);
 
     // How frames are drawn. changedLayer is the normal way; wholeChart replots the whole chart
     // every frame at up to 60 frames a second and repaints labels per report, as the first

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "display/chart_image.h"
+#include "display/key_chart.h"
 
 namespace quor {
 namespace {
@@ -20,8 +21,11 @@ constexpr int cornerMargin = 2;
 
 }  // namespace
 
-KeyChartImageButton::KeyChartImageButton(QCustomPlot& chart, Platform& platform)
-    : QToolButton(&chart), chart_(chart), platform_(platform) {
+KeyChartImageButton::KeyChartImageButton(KeyChart& keyChart, Platform& platform)
+    : QToolButton(&keyChart.chart()),
+      keyChart_(keyChart),
+      chart_(keyChart.chart()),
+      platform_(platform) {
     setObjectName(QStringLiteral("KeyChartSaveImage"));
     setText(buttonText(QT_TRANSLATE_NOOP("KeyChartImageButton", "保存图像")));
     setToolTip(buttonText(QT_TRANSLATE_NOOP("KeyChartImageButton", "将按键图表保存为 PNG 图像")));
@@ -29,7 +33,7 @@ KeyChartImageButton::KeyChartImageButton(QCustomPlot& chart, Platform& platform)
     setFocusPolicy(Qt::NoFocus);
     adjustSize();
     placeInCorner();
-    chart.installEventFilter(this);
+    chart_.installEventFilter(this);
     connect(this, &QToolButton::clicked, this, [this] { saveImage(); });
 }
 
@@ -37,6 +41,9 @@ bool KeyChartImageButton::saveImage() {
     const QString name = QString::fromLatin1(defaultName);
     path_ = path_.contains(QLatin1Char('/')) ? QDir(QFileInfo(path_).path()).filePath(name) : name;
     if (!platform_.dialogs->runSave(path_, QString::fromLatin1(filter))) return false;
+    // Between frames a bar may already hold the latest report while its value mark still waits
+    // for the next frame; the picture must not pair the two.
+    keyChart_.drawPendingFrame();
     // Drawn from the chart's layers: the button itself is not in the picture.
     const QString error = writeChartImage(chart_, path_);
     if (!error.isEmpty()) {

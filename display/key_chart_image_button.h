@@ -10,12 +10,15 @@ class QCustomPlot;
 
 namespace quor {
 
+class KeyChart;
+
 class KeyChartImageButton : public QToolButton {
     Q_OBJECT
   public:
-    KeyChartImageButton(QCustomPlot& chart, Platform& platform);
+    KeyChartImageButton(KeyChart& keyChart, Platform& platform);
 
-    // Asks for a file name and writes the image; true when a file was written.
+    // Asks for a file name and writes the image; true when a file was written. The image shows
+    // the latest report whole: a frame still pending is drawn first.
     bool saveImage();
 
     static constexpr const char* defaultName = "keychart.png";
@@ -27,6 +30,7 @@ class KeyChartImageButton : public QToolButton {
   private:
     void placeInCorner();
 
+    KeyChart& keyChart_;
     QCustomPlot& chart_;
     Platform& platform_;
     QString path_;

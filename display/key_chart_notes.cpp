@@ -83,8 +83,12 @@ QString KeyChartNotes::keyAxisLabel(int key) const {
 
 void KeyChartNotes::nameBoxChanged(int key) {
     const auto i = static_cast<std::size_t>(key);
-    const QLineEdit& box = *nameBoxes_[i];
+    QLineEdit& box = *nameBoxes_[i];
     const bool captioned = !fitsInBox(box, box.text());
+    // A text set from outside leaves the cursor at its end, and a box too narrow for it then
+    // shows only the tail (".404pF"); the start says more. Typing keeps its cursor.
+    if (!box.hasFocus()) box.setCursorPosition(0);
+    box.setToolTip(captioned ? box.text() : QString());
     if (!captioned && !captioned_[i]) return;
     captioned_[i] = captioned;
     auto ticker = keyChart_.chart().xAxis->ticker().dynamicCast<QCPAxisTickerText>();

@@ -2,7 +2,8 @@
 // What the key chart says besides its bars:
 // - a key name box whose text is wider than the box (a pad capacitance such as "12.415pF", a long
 //   custom name) is repeated in full under the key's label on the chart's key axis, so the whole
-//   text reads without hovering; the box keeps its text and size;
+//   text reads without hovering; the box keeps its text and size, shows the text's start and
+//   holds the whole text in its tooltip;
 // - while the waveform window is open the kit streams waveform reports instead of key values, so
 //   the bars stand still: a note on the chart says so for as long as it lasts.
 #include <QObject>

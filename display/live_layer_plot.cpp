@@ -18,7 +18,10 @@ struct LayerDrawing : QCPLayer {
 
 LiveLayerPlot::LiveLayerPlot(QWidget* parent) : QCustomPlot(parent) {
     // A full replot redraws every picture; the top layer alone never touches the lower ones.
-    connect(this, &QCustomPlot::afterReplot, this, [this] { lowerStale_ = true; });
+    // The replot may paint the widget itself before it announces its end (and a frame may be
+    // painted between its end and the next paint), so the merged picture is stale from the
+    // replot's start: a paint must never show new bars over the axes of the old layout.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { lowerStale_ = true; });
 }
 
 bool LiveLayerPlot::canPaintDirectly() const {

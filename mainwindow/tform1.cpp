@@ -26,7 +26,7 @@ TForm1::TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* 
     buildWidgets();
     wrapInScrollArea();
     keyChart_ = new KeyChart(*this, state_);
-    new KeyChartImageButton(keyChart_->chart(), platform_);
+    new KeyChartImageButton(*keyChart_, platform_);
     link_.setTitleSink([this](const QString& title) { setWindowTitle(title); });
     connectBehaviours();
     FormCreate();

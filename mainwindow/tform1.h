@@ -88,6 +88,7 @@ class TForm1 : public QWidget {
     void connectBehaviours();               // tform1_behaviours.cpp: the handlers of this window
     void FormCreate();                      // the start-up steps
     void applyWidthLayout(int outerWidth);  // tform1_layout.cpp
+    void alignKeySlotsWithFigures();        // tform1_layout.cpp
     void wrapInScrollArea();                // tform1_layout.cpp
     void fitContentToWindow();              // tform1_layout.cpp
 

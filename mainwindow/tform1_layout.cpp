@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <array>
 
 #include "display/key_chart.h"
 #include "mainwindow/layout_rule.h"
@@ -55,6 +56,23 @@ void TForm1::applyWidthLayout(int outerWidth) {
     }
 
     for (int n : {1, 2, 3, 4, 5, 8}) setLeft(Button(n), layout.actionButtonLeft);
+    alignKeySlotsWithFigures();
+}
+
+void TForm1::alignKeySlotsWithFigures() {
+    if (keyChart_ == nullptr) return;
+    // The figures stand where the rule puts them; the bars follow the figures, not the other
+    // way round. A figure is left-aligned in its label, so its middle is half its text in.
+    std::array<double, 16> centres{};
+    for (int k = 0; k < 16; ++k) {
+        const QLabel* figure = Label(KeyChart::highestLabelNumber(k));
+        const double halfText =
+            figure->fontMetrics().horizontalAdvance(QStringLiteral("000")) / 2.0;
+        const QPoint inChart = Chart1->mapFrom(figure->parentWidget(), figure->pos());
+        centres[static_cast<std::size_t>(k)] =
+            inChart.x() + figure->contentsRect().left() + halfText;
+    }
+    keyChart_->alignKeySlots(centres);
 }
 
 void TForm1::wrapInScrollArea() {

@@ -1,7 +1,7 @@
 #include "ui/window_placement.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -14,6 +14,21 @@ int clampedStart(int start, int length, int areaStart, int areaLength) {
     return std::max(areaStart, std::min(start, areaStart + areaLength - length));
 }
 
+// Windows the user places or that place themselves against another widget: menus, tooltips and
+// the like follow their anchor, not the screen's edges.
+bool placedByItself(const QWidget& window) {
+    switch (window.windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+        case Qt::SubWindow:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 QRect fitOnScreen(const QRect& frame, const QRect& available) {
@@ -23,24 +38,29 @@ QRect fitOnScreen(const QRect& frame, const QRect& available) {
             clampedStart(frame.top(), height, available.top(), available.height()), width, height};
 }
 
-WindowPlacement::WindowPlacement(QWidget& mainWindow, std::vector<QWidget*> others)
+WindowPlacement::WindowPlacement(QWidget& mainWindow)
     : QObject(&mainWindow), mainWindow_(mainWindow) {
-    mainWindow_.installEventFilter(this);
-    for (QWidget* window : others)
-        if (window != nullptr) window->installEventFilter(this);
+    frameOf_ = [this](const QWidget& window) { return knownFrameOf(window); };
+    // Boxes, dialogs and tool windows are made and shown in many places: watch them all.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void WindowPlacement::setFrameOf(FrameOf frameOf) {
+    frameOf_ = frameOf ? std::move(frameOf)
+                       : FrameOf([this](const QWidget& window) { return knownFrameOf(window); });
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     // A spontaneous move is the user's (or the window manager's) doing and is left alone.
-    const bool placedByProgram =
-        event->type() == QEvent::Show || (event->type() == QEvent::Move && !event->spontaneous());
-    auto* window = qobject_cast<QWidget*>(watched);
-    if (placedByProgram && window != nullptr && window->isWindow() && !placing_)
-        keepOnScreen(*window);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && !(type == QEvent::Move && !event->spontaneous())) return false;
+    if (placing_ || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (window->isWindow() && !placedByItself(*window)) keepOnScreen(*window);
     return false;
 }
 
-QMargins WindowPlacement::frameMarginsOf(const QWidget& window) const {
+QMargins WindowPlacement::knownFrameOf(const QWidget& window) const {
     // Before the window manager has framed a window its frame is unknown; the main window's
     // frame is the best guess for the others.
     for (const QWidget* w : {&window, static_cast<const QWidget*>(&mainWindow_)}) {
@@ -58,19 +78,19 @@ void WindowPlacement::keepOnScreen(QWidget& window) {
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect available = screen->availableGeometry();
-    const QMargins margins = frameMarginsOf(window);
+    const QMargins margins = frameOf_(window);
     const QRect frame = window.geometry().marginsAdded(margins);
     if (available.contains(frame)) return;
 
     placing_ = true;
     const QRect fitted = fitOnScreen(frame, available);
     const QSize client = fitted.marginsRemoved(margins).size();
-    if (client != window.size())
-        window.resize(client.expandedTo(window.minimumSize()).boundedTo(window.maximumSize()));
+    const QSize size = client.expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
     // A fixed-size window larger than the screen keeps its size; its place follows the real size.
-    const QRect placed =
-        fitOnScreen(QRect(fitted.topLeft(), window.size().grownBy(margins)), available);
-    window.move(placed.topLeft());
+    const QRect placed = fitOnScreen(QRect(fitted.topLeft(), size.grownBy(margins)), available);
+    // The inner geometry, not move(): move() takes a frame position, which Qt turns into an inner
+    // one with the frame it knows, none before the window manager has framed the window.
+    window.setGeometry(placed.marginsRemoved(margins));
     placing_ = false;
 }
 

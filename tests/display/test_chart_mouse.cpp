@@ -2,8 +2,10 @@
 // values, through mouse events on the chart widget.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <cmath>
+#include <utility>
 
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
@@ -91,6 +93,50 @@ TEST_F(ChartMouseTest, DragOnK03SetsItsThresholdAtTheReleaseHeight) {
     EXPECT_EQ(fx().state().keyThreshold(3), 4);
     ASSERT_EQ(fx().frames().size(), 1u);
     EXPECT_TRUE(isRegisterWrite(fx().frames()[0], 3, 4));
+}
+
+// Pixels of the preview's colour on one row of the chart as drawn now, within key k's slot.
+int previewPixelsOnRow(QCustomPlot& plot, int key, double height) {
+    const QImage image = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int y = static_cast<int>(std::lround(plot.yAxis->coordToPixel(height)));
+    const auto left = static_cast<int>(plot.xAxis->coordToPixel(key - 0.35));
+    const auto right = static_cast<int>(plot.xAxis->coordToPixel(key + 0.35));
+    int found = 0;
+    for (int x = left; x <= right; ++x)
+        for (int dy = -1; dy <= 1; ++dy) found += image.pixel(x, y + dy) == qRgb(255, 128, 0);
+    return found;
+}
+
+TEST_F(ChartMouseTest, APreviewLineFollowsTheDraggedPointerWithTheThresholdItWouldGive) {
+    TForm1& form = fx().form1();
+    form.show();
+    QCPItemLine* preview = form.findChild<QCPItemLine*>(QStringLiteral("Chart1DragPreview"));
+    auto* label = form.findChild<QCPItemText*>(QStringLiteral("Chart1DragPreviewLabel"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(label, nullptr);
+    const double redBefore = lineOf(keyChart().thresholdSeries(3)).y;
+
+    press(3.1, 50);
+    for (const auto& [height, text] : {std::pair{37.9, "04H"}, std::pair{120.2, "0FH"}}) {
+        SCOPED_TRACE(height);
+        sendMouse(chart(), QEvent::MouseMove, Qt::NoButton, at(3.3, height));
+        EXPECT_TRUE(preview->visible());
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_GT(previewPixelsOnRow(chart(), 3, std::trunc(height)), 10);
+        // Nothing is set before the release.
+        EXPECT_EQ(lineOf(keyChart().thresholdSeries(3)).y, redBefore);
+        EXPECT_TRUE(fx().frames().empty());
+    }
+
+    release(3.3, 120.2);
+    EXPECT_FALSE(preview->visible());
+    EXPECT_FALSE(label->visible());
+    EXPECT_EQ(lineOf(keyChart().thresholdSeries(3)).y, 120);
+    EXPECT_EQ(previewPixelsOnRow(chart(), 3, 120), 0);
+    // Without a drag the pointer moves nothing.
+    sendMouse(chart(), QEvent::MouseMove, Qt::NoButton, at(3.3, 80));
+    EXPECT_FALSE(preview->visible());
+    form.hide();
 }
 
 struct ReleaseCase {
