@@ -472,11 +472,11 @@ program file</translation>
     </message>
     <message>
         <source>未能写入 %1：%2</source>
-        <translation>Not written: %1: %2</translation>
+        <translation>Could not write %1: %2</translation>
     </message>
     <message>
         <source>未能读取 %1：%2</source>
-        <translation>Not read: %1: %2</translation>
+        <translation>Could not read %1: %2</translation>
     </message>
 </context>
 <context>
