@@ -1,6 +1,9 @@
 #include "app/application.h"
 
+#include <QCoreApplication>
+
 #include "app/dropped_reports_status.h"
+#include "app/language.h"
 #include "app/report_dispatch.h"
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
@@ -13,10 +16,12 @@
 #include "display/waveform_window_toggle.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/key_value_recorder.h"
+#include "mainwindow/language_switch.h"
 #include "mainwindow/tform1.h"
 #include "mainwindow/touch_margins_window.h"
 #include "registers/file_actions.h"
 #include "registers/tform2.h"
+#include "ui/status_line.h"
 #include "ui/window_placement.h"
 
 namespace quor {
@@ -27,9 +32,13 @@ Application::Application(Platform& platform) : platform_(platform) {
     form2_ = std::make_unique<TForm2>(state_, platform_);
     form3_ = std::make_unique<TForm3>(state_, platform_);
     form1_->setOtherForms(form2_.get(), form3_.get());
-    fileActions_ = std::make_unique<FileActions>(*form1_, *form2_, state_, platform_,
-                                                 form1_->keyChart(), form1_->waveformLog(),
-                                                 [this] { form1_->applyR5RegisterLayout(); });
+    // What the main window's actions wrote or read; the red line of dropped reports is below it.
+    mainStatus_ = new StatusLine(*form1_, QStringLiteral("mainStatusLine"));
+    fileActions_ = std::make_unique<FileActions>(
+        *form1_, *form2_, state_, platform_, form1_->keyChart(), form1_->waveformLog(),
+        *mainStatus_, [this] { form1_->applyR5RegisterLayout(); });
+    new LanguageSwitch(*form1_, installedLanguage(*QCoreApplication::instance()), keepLanguage,
+                       *mainStatus_);  // a child of the main window
     form3_->setWaveformLog(&form1_->waveformLog());
     form1_->keyChart().notes().followWaveformWindow(*form3_);
     new PauseMark(*form3_);                                      // a child of the window

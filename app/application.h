@@ -26,6 +26,7 @@ class KeyValueRecorder;
 class TouchMarginsWindow;
 class WaveformSetUpBar;
 class WaveformStatsPanel;
+class StatusLine;
 
 class Application {
 public:
@@ -46,8 +47,10 @@ public:
     TouchMarginsWindow& touchMargins() { return *touchMargins_; }
     WaveformSetUpBar& waveformSetUp() { return *waveformSetUp_; }
     WaveformStatsPanel& waveformStats() { return *waveformStats_; }
+    // The main window's line saying what its file actions wrote or read.
+    StatusLine& mainStatus() { return *mainStatus_; }
 
-private:
+  private:
     void addTuningTools();
 
     SessionState state_;
@@ -66,6 +69,7 @@ private:
     TouchMarginsWindow* touchMargins_ = nullptr;
     WaveformSetUpBar* waveformSetUp_ = nullptr;
     WaveformStatsPanel* waveformStats_ = nullptr;
+    StatusLine* mainStatus_ = nullptr;  // a child of the main window
 };
 
 // The process: reads the command line; prints help or the version, reports a bad command line

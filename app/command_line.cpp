@@ -64,6 +64,9 @@ QString helpText(QCommandLineParser& parser) {
                     .arg(programName, QLatin1String(command.name), QLatin1String(command.usage),
                          translated(command.summary));
     }
+    text += translated(QT_TRANSLATE_NOOP("CommandLine", "  每个命令的选项：%1 <命令> --help"))
+                .arg(programName) +
+            QLatin1Char('\n');
     text += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("CommandLine", "型号：")) + QLatin1Char(' ') +
             chipModelNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
     return text;
@@ -102,6 +105,11 @@ QStringList chipModelNames() {
     QStringList names;
     for (const char* name : modelNames) names << QLatin1String(name);
     return names;
+}
+
+QString unknownModelMessage(const QString& model) {
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"（可用的型号：%2）"))
+        .arg(model, chipModelNames().join(QStringLiteral(", ")));
 }
 
 QString commandLineError(const QString& message) {
@@ -168,7 +176,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     options.virtualKit = virtualKitGiven;
     if (model) {
         options.chipCode = chipCodeForModel(*model);
-        if (options.chipCode == 0) return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(*model));
+        if (options.chipCode == 0) return failure(unknownModelMessage(*model));
     }
     if (parser.isSet(rate) && !parseRate(parser.value(rate), options.reportsPerSecond)) {
         return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--rate 的值 \"%1\" 无效：应为大于 0、不超过 %2 的每秒报告数"))

@@ -43,6 +43,9 @@ std::uint8_t chipCodeForModel(const QString& model);
 // The seven model names, selector order.
 QStringList chipModelNames();
 
+// The message for a name that is no model: the name, then the models there are.
+QString unknownModelMessage(const QString& model);
+
 // "quor-touch-tool: " + message: how every error line of the command line starts.
 QString commandLineError(const QString& message);
 

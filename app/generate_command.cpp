@@ -63,7 +63,7 @@ int parseRequest(const QStringList& arguments, GenerateRequest& request, Subcomm
     request.output = parser.value(output);
     request.compilable = parser.isSet(compilable);
     if (parser.isSet(model) && chipCodeForModel(request.model) == 0)
-        return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(request.model));
+        return fail(io, exitUsage, unknownModelMessage(request.model));
     return exitOk;
 }
 
@@ -102,7 +102,7 @@ int generateHeadless(const GenerateRequest& request, SubcommandStreams& io) {
         // The user's choice in the model selector, which runs the model switch.
         QComboBox* selector = requireChild<QComboBox>(mainWindow, QStringLiteral("ComboBox1"));
         const int row = selector->findText(request.model, Qt::MatchFixedString);
-        if (row < 0) return fail(io, exitUsage, translated(QT_TRANSLATE_NOOP("CommandLine", "未知芯片型号 \"%1\"")).arg(request.model));
+        if (row < 0) return fail(io, exitUsage, unknownModelMessage(request.model));
         selector->setCurrentIndex(row);
         Q_EMIT selector->activated(row);
     }

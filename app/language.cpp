@@ -17,21 +17,41 @@ bool isLanguage(const QString& code) {
     return code == QLatin1String(chineseLanguage) || code == QLatin1String(englishLanguage);
 }
 
+// "en", "en_US", "en_GB.UTF-8", "en@quot"; never "C", "POSIX" or "eo".
+bool isEnglishLocale(const QString& name) {
+    const QString language = name.section(QLatin1Char('.'), 0, 0)
+                                 .section(QLatin1Char('@'), 0, 0)
+                                 .section(QLatin1Char('_'), 0, 0);
+    return language == QLatin1String("en");
+}
+
 }  // namespace
 
-QString chooseLanguage(QSettings& settings, const QString& requested) {
+QString chooseLanguage(QSettings& settings, const QString& requested, const QString& systemLocale,
+                       LanguageRequest keeping) {
     if (isLanguage(requested)) {
-        settings.setValue(QLatin1String(languageSettingKey), requested);
-        settings.sync();
+        if (keeping == LanguageRequest::keep) {
+            settings.setValue(QLatin1String(languageSettingKey), requested);
+            settings.sync();
+        }
         return requested;
     }
     const QString kept = settings.value(QLatin1String(languageSettingKey)).toString();
-    return isLanguage(kept) ? kept : QString::fromLatin1(chineseLanguage);
+    if (isLanguage(kept)) return kept;
+    return QString::fromLatin1(isEnglishLocale(systemLocale) ? englishLanguage : chineseLanguage);
 }
 
-QString installLanguage(QCoreApplication& app, const QString& requested) {
+QString systemMessagesLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty()) return value;
+    }
+    return QString();
+}
+
+QString installLanguage(QCoreApplication& app, const QString& requested, LanguageRequest keeping) {
     const std::unique_ptr<QSettings> settings = openUserSettings();
-    const QString language = chooseLanguage(*settings, requested);
+    const QString language = chooseLanguage(*settings, requested, systemMessagesLocale(), keeping);
 
     for (QTranslator* earlier : app.findChildren<QTranslator*>(QLatin1String(translatorName),
                                                                Qt::FindDirectChildrenOnly)) {
@@ -49,6 +69,19 @@ QString installLanguage(QCoreApplication& app, const QString& requested) {
         }
     }
     return language;
+}
+
+QString installedLanguage(const QCoreApplication& app) {
+    const bool english = app.findChild<QTranslator*>(QLatin1String(translatorName),
+                                                     Qt::FindDirectChildrenOnly) != nullptr;
+    return QString::fromLatin1(english ? englishLanguage : chineseLanguage);
+}
+
+void keepLanguage(const QString& language) {
+    if (!isLanguage(language)) return;
+    const std::unique_ptr<QSettings> settings = openUserSettings();
+    settings->setValue(QLatin1String(languageSettingKey), language);
+    settings->sync();
 }
 
 QString requestedLanguage(const QStringList& arguments) {

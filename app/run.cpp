@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/headless_session.h"
 #include "app/language.h"
 #include "app/remembered_kit_choice.h"
 #include "app/subcommands.h"
@@ -106,7 +108,8 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
             return exitUsage;
         case CommandLine::Action::runSubcommand: {
             SubcommandStreams io{out, err};
-            const int code = findSubcommand(line.subcommand)->run(line.subcommandArguments, io);
+            const int code =
+                runSubcommand(*findSubcommand(line.subcommand), line.subcommandArguments, io);
             out.flush();
             err.flush();
             return code;
@@ -123,7 +126,16 @@ int runApplication(int argc, char** argv) {
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::runSubcommand) {
-        // A subcommand makes its own (offscreen) application when it needs one.
+        // The application carries the translation of the subcommand's messages; one that drives
+        // the windows gets an offscreen one. A subcommand's --lang is for this run only.
+        std::optional<HeadlessGuiApplication> gui;
+        std::optional<QCoreApplication> core;
+        if (findSubcommand(line.subcommand)->needsWindows)
+            gui.emplace();
+        else
+            core.emplace(argc, argv);
+        installLanguage(*QCoreApplication::instance(), requestedLanguage(arguments),
+                        LanguageRequest::thisRunOnly);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return runCommandLine(arguments, out, err);

@@ -1,26 +1,66 @@
 #include "app/subcommands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/file_commands.h"
 #include "app/generate_command.h"
 
 namespace quor {
 namespace {
 
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+const SubcommandOption generateOptions[] = {
+    {"--model MODEL", QT_TRANSLATE_NOOP("CommandLine", "先在型号列表中选择此芯片型号（型号见下）")},
+    {"--project FILE",
+     QT_TRANSLATE_NOOP("CommandLine", "导入此项目文件或程序文件，与窗口的“导入项目文件”相同")},
+    {"--output FILE", QT_TRANSLATE_NOOP("CommandLine", "要写入的程序文件（必需）")},
+    {"--compilable",
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "写可编译的 C99 程序文件（编译时需定义七个引脚操作，如 -DQUOR_SDA_HIGH=...）")},
+};
+
+const SubcommandOption exportCsvOptions[] = {
+    {"IN", QT_TRANSLATE_NOOP("CommandLine", "波形数据文件")},
+    {"OUT", QT_TRANSLATE_NOOP("CommandLine", "要写入的 CSV 文件；- 为标准输出")},
+};
+
+const SubcommandOption analyzeOptions[] = {
+    {"FILE", QT_TRANSLATE_NOOP("CommandLine", "波形数据文件")},
+    {"--idle A:B",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "未触摸时的样本范围，从 1 起计数，含两端（与 export-csv 的编号相同）")},
+    {"--touch C:D", QT_TRANSLATE_NOOP("CommandLine", "触摸时的样本范围，计数同上")},
+    {"--min-snr X", QT_TRANSLATE_NOOP("CommandLine", "合格的最低信噪比（默认 5）")},
+};
+
 const Subcommand table[] = {
     {"generate", "[--model MODEL] [--project FILE] --output FILE [--compilable]",
      QT_TRANSLATE_NOOP("CommandLine",
                        "不开窗口生成程序文件（.c）：只给 --model 时用该型号；只给 --project "
                        "时把文件导入启动时的型号；两者都给时先选型号再导入"),
-     runGenerateCommand},
+     generateOptions, true, runGenerateCommand},
     {"export-csv", "IN OUT",
      QT_TRANSLATE_NOOP("CommandLine", "把波形数据文件导出为 CSV（OUT 为 - 时写到标准输出）"),
-     runExportCsvSubcommand},
+     exportCsvOptions, false, runExportCsvSubcommand},
     {"analyze", "FILE --idle A:B --touch C:D [--min-snr X]",
-     QT_TRANSLATE_NOOP("CommandLine", "计算每个通道的噪声、信号和信噪比（CSV）"),
-     runAnalyzeSubcommand},
+     QT_TRANSLATE_NOOP("CommandLine", "计算每个通道的噪声、信号和信噪比（CSV）"), analyzeOptions,
+     false, runAnalyzeSubcommand},
 };
+
+const char* const languageOption = "--lang en|zh";
+const char* const helpOption = "-h, --help";
+
+bool isHelp(const QString& word) {
+    return word == QLatin1String("--help") || word == QLatin1String("-h") ||
+           word == QLatin1String("-help");
+}
 
 }  // namespace
 
@@ -33,6 +73,79 @@ const Subcommand* findSubcommand(const QString& name) {
         if (name == QLatin1String(command.name)) return &command;
     }
     return nullptr;
+}
+
+QString subcommandHelp(const Subcommand& command) {
+    struct Line {
+        QString name;
+        QString description;
+    };
+    std::vector<Line> lines;
+    for (const SubcommandOption& option : command.options)
+        lines.push_back({QLatin1String(option.name), translated(option.description)});
+    lines.push_back({QLatin1String(languageOption),
+                     translated(QT_TRANSLATE_NOOP("CommandLine", "本次输出的语言（不保存）"))});
+    lines.push_back(
+        {QLatin1String(helpOption), translated(QT_TRANSLATE_NOOP("CommandLine", "显示此帮助"))});
+    qsizetype width = 0;
+    for (const Line& line : lines) width = std::max(width, line.name.size());
+
+    QString text = translated(QT_TRANSLATE_NOOP("CommandLine", "用法：")) +
+                   QStringLiteral(" quor-touch-tool %1 %2\n%3\n\n")
+                       .arg(QLatin1String(command.name), QLatin1String(command.usage),
+                            translated(command.summary));
+    text += translated(QT_TRANSLATE_NOOP("CommandLine", "选项：")) + QLatin1Char('\n');
+    for (const Line& line : lines)
+        text += QStringLiteral("  %1  %2\n").arg(line.name.leftJustified(width), line.description);
+    if (std::any_of(command.options.begin(), command.options.end(), [](const auto& option) {
+            return QLatin1String(option.name).startsWith(QLatin1String("--model"));
+        })) {
+        text += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("CommandLine", "型号：")) +
+                QLatin1Char(' ') + chipModelNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+int runSubcommand(const Subcommand& command, const QStringList& arguments, SubcommandStreams& io) {
+    QStringList rest;
+    bool help = false;
+    const QLatin1String lang("--lang");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QLatin1String("--")) {
+            rest += arguments.mid(i);
+            break;
+        }
+        if (isHelp(word)) {
+            help = true;
+            continue;
+        }
+        // The language was installed from these words before the subcommand ran; it is only
+        // checked here, so that a bad value is reported like any other.
+        if (word == lang || word.startsWith(lang + QLatin1Char('='))) {
+            QString value;
+            if (word != lang)
+                value = word.mid(lang.size() + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            if (value != QLatin1String("en") && value != QLatin1String("zh")) {
+                io.err << commandLineError(QLatin1String(command.name) + QStringLiteral(": ") +
+                                           translated(QT_TRANSLATE_NOOP(
+                                                          "CommandLine",
+                                                          "--lang 的值 \"%1\" 无效：应为 en 或 zh"))
+                                               .arg(value))
+                       << Qt::endl;
+                return exitUsage;
+            }
+            continue;
+        }
+        rest << word;
+    }
+    if (help) {
+        io.out << subcommandHelp(command);
+        return exitOk;
+    }
+    return command.run(rest, io);
 }
 
 }  // namespace quor

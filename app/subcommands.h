@@ -1,6 +1,8 @@
 #pragma once
 // The subcommands: work the program does without windows, named by the first word of the
-// command line. Adding one is a row in the table (subcommands.cpp) and a function.
+// command line. Adding one is a row in the table (subcommands.cpp) and a function. Every
+// subcommand also takes --help (its own help) and --lang (the language of its messages, for this
+// run only); runSubcommand handles both before the subcommand sees its words.
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -17,14 +19,28 @@ struct SubcommandStreams {
 // exitFailure, exitUsage of command_line.h). Errors go to err as one line each.
 using SubcommandFunction = int (*)(const QStringList& arguments, SubcommandStreams& io);
 
+// One line of a subcommand's help: an option or argument and what it does.
+struct SubcommandOption {
+    const char* name;         // "--output FILE"
+    const char* description;  // Chinese source text, translated in context "CommandLine"
+};
+
 struct Subcommand {
     const char* name;     // "generate"
     const char* usage;    // the arguments, shown after the name in --help
     const char* summary;  // Chinese source text, translated in context "CommandLine"
+    std::span<const SubcommandOption> options;
+    bool needsWindows;  // it drives the windows headless, so it needs a QApplication
     SubcommandFunction run;
 };
 
 std::span<const Subcommand> subcommands();
 const Subcommand* findSubcommand(const QString& name);
+
+// The subcommand's help: usage line, summary and its options with --lang and --help.
+QString subcommandHelp(const Subcommand& command);
+
+// Takes --help and --lang out of arguments, then runs the subcommand (or prints its help).
+int runSubcommand(const Subcommand& command, const QStringList& arguments, SubcommandStreams& io);
 
 }  // namespace quor

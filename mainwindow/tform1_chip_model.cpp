@@ -5,6 +5,7 @@
 // the new chip code, during an R5 switch the previous one.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -30,7 +31,9 @@ void TForm1::showFamilyFrequency(bool r5Family) {
     setTicked(5, !r5Family);
     setTicked(6, false);
     setTicked(7, false);
-    CheckBox(4)->setText(r5Family ? QStringLiteral("4MHZ") : QStringLiteral("1MHZ"));
+    // The switch's upper-case spelling; English keeps the unit as the form spells it.
+    CheckBox(4)->setText(r5Family ? QCoreApplication::translate("TForm1", "4MHZ")
+                                  : QCoreApplication::translate("TForm1", "1MHZ"));
 }
 
 void TForm1::applyKRegisterLayout() {

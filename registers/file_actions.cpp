@@ -24,6 +24,7 @@
 #include "registers/tform2.h"
 #include "ui/find_child.h"
 #include "ui/local_path.h"
+#include "ui/status_line.h"
 
 namespace quor {
 namespace {
@@ -57,6 +58,48 @@ QString hexText(std::uint8_t value) {
     return QString::fromLatin1(hexByteText(value));
 }
 
+QString translated(const char* text) {
+    return QCoreApplication::translate("TForm1", text);
+}
+
+// What an import loaded, for the status line; empty when it loaded nothing. A later line of a
+// kind replaces an earlier one, as it does in the windows.
+QString importedText(const std::vector<registers::ImportStep>& steps) {
+    std::size_t thresholds = 0;
+    std::size_t registerValues = 0;
+    std::optional<int> chipCode;
+    std::optional<std::uint8_t> busAddress;
+    for (const registers::ImportStep& step : steps) {
+        if (const auto* t = std::get_if<registers::ThresholdsStep>(&step)) {
+            thresholds = t->values.size();
+            if (t->chipCode) chipCode = t->chipCode;
+        } else if (const auto* r = std::get_if<registers::RegisterDataStep>(&step)) {
+            registerValues = r->values.size();
+        } else if (const auto* b = std::get_if<registers::BusAddressStep>(&step)) {
+            busAddress = b->busAddress;
+        }
+    }
+    QStringList parts;
+    if (thresholds > 0)
+        parts << translated(QT_TRANSLATE_NOOP("TForm1", "%1 个门槛值")).arg(thresholds);
+    if (registerValues > 0)
+        parts << translated(QT_TRANSLATE_NOOP("TForm1", "%1 个寄存器值")).arg(registerValues);
+    if (chipCode) {
+        if (const registers::ChipModel* model = registers::findChipModel(*chipCode)) {
+            parts << translated(QT_TRANSLATE_NOOP("TForm1", "型号 %1"))
+                         .arg(QStringLiteral("Quor") +
+                              QString::fromLatin1(model->name.data(),
+                                                  static_cast<qsizetype>(model->name.size())));
+        }
+    }
+    // Named as the address boxes name it: the 7-bit address, 0xAE being "57H".
+    if (busAddress) {
+        parts << translated(QT_TRANSLATE_NOOP("TForm1", "器件地址 %1"))
+                     .arg(hexText(static_cast<std::uint8_t>(*busAddress >> 1)));
+    }
+    return parts.join(translated(QT_TRANSLATE_NOOP("TForm1", "，")));
+}
+
 // Register window rows 3..11 hold the slots after the two key-disable slots.
 constexpr int firstRowAfterKeyDisable = 3;
 constexpr int mainThresholdBox = 18;  // Edit18 + key
@@ -67,13 +110,14 @@ constexpr std::uint8_t kMultiKeyBit = 0x04;
 
 FileActions::FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
                          Platform& platform, KeyChart& keyChart, WaveformLog& log,
-                         std::function<void()> applyR5Layout)
+                         StatusLine& status, std::function<void()> applyR5Layout)
     : mainWindow_(mainWindow),
       registerWindow_(registerWindow),
       state_(state),
       platform_(platform),
       keyChart_(keyChart),
       log_(log),
+      status_(status),
       applyR5Layout_(std::move(applyR5Layout)),
       toggleButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button1"))),
       saveButton_(requireChild<QPushButton>(mainWindow, QStringLiteral("Button2"))),
@@ -111,7 +155,11 @@ void FileActions::saveProjectFile() {
                        QStringLiteral("*.txt||*.*"))) {
         return;
     }
-    writeOutput(lines);
+    // Only the K3A and K3B have project lines; the file of any other model is empty.
+    writeOutput(lines, lines.empty()
+                           ? translated(QT_TRANSLATE_NOOP(
+                                 "TForm1", "已写入项目文件 %1（此型号没有项目内容，文件为空）"))
+                           : translated(QT_TRANSLATE_NOOP("TForm1", "已写入项目文件 %1")));
 }
 
 void FileActions::generateProgramFile() {
@@ -129,9 +177,10 @@ void FileActions::generateProgramFile() {
     }
     if (chosenType == 1) {
         writeOutput(registers::compilableProgramFileLines(state_.chipCode, state_.busAddress,
-                                                          state_.registerImage));
+                                                          state_.registerImage),
+                    translated(QT_TRANSLATE_NOOP("TForm1", "已写入可编译的 C99 程序文件 %1")));
     } else {
-        writeOutput(lines);
+        writeOutput(lines, translated(QT_TRANSLATE_NOOP("TForm1", "已写入程序文件 %1")));
     }
 }
 
@@ -146,6 +195,13 @@ void FileActions::importProjectFile() {
     std::vector<std::string> acceptedLines;
     if (!readInput(openDialogFileName_, steps, acceptedLines)) return;
     applyImport(acceptedLines, steps);
+    const QString loaded = importedText(steps);
+    status_.show(
+        loaded.isEmpty()
+            ? translated(QT_TRANSLATE_NOOP("TForm1", "%1 中没有可导入的配置行，什么也没有载入"))
+                  .arg(openDialogFileName_)
+            : translated(QT_TRANSLATE_NOOP("TForm1", "已从 %1 导入：%2"))
+                  .arg(openDialogFileName_, loaded));
 }
 
 void FileActions::importSetUp(std::uint8_t chipCode, std::uint8_t busAddress,
@@ -189,15 +245,19 @@ bool FileActions::runSaveDialog(const std::string& proposedName, const QString& 
                                               *chosenType);
 }
 
-void FileActions::writeOutput(const std::vector<std::string>& lines) {
+void FileActions::writeOutput(const std::vector<std::string>& lines, const QString& written) {
     std::string error;
-    if (writeFileAtomically(localPath(saveDialogFileName_),
-                                       registers::joinLinesCrLf(lines), error)) {
+    if (writeFileAtomically(localPath(saveDialogFileName_), registers::joinLinesCrLf(lines),
+                            error)) {
+        status_.show(written.arg(saveDialogFileName_));
         return;
     }
+    const QString reason = QString::fromLocal8Bit(error.c_str());
+    status_.show(translated(QT_TRANSLATE_NOOP("TForm1", "未能写入 %1：%2"))
+                     .arg(saveDialogFileName_, reason));
     platform_.boxes->show(BoxIcon::error,
                           QCoreApplication::translate("TForm1", "无法写入文件:\n%1\n%2")
-                              .arg(saveDialogFileName_, QString::fromLocal8Bit(error.c_str())));
+                              .arg(saveDialogFileName_, reason));
 }
 
 bool FileActions::readInput(const QString& path, std::vector<registers::ImportStep>& steps,
@@ -228,6 +288,7 @@ bool FileActions::readInput(const QString& path, std::vector<registers::ImportSt
             reason = QString::fromLocal8Bit(read.reason().c_str());
             break;
     }
+    status_.show(translated(QT_TRANSLATE_NOOP("TForm1", "未能读取 %1：%2")).arg(path, reason));
     platform_.boxes->show(BoxIcon::error,
                           QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
     return false;

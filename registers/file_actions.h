@@ -24,6 +24,7 @@ class QWidget;
 namespace quor {
 
 class KeyChart;
+class StatusLine;
 class TForm2;
 class WaveformLog;
 
@@ -34,8 +35,9 @@ class FileActions : public QObject {
     // Edit18..Edit33, ComboBox1, CheckBox4..CheckBox8, CheckBox11.
     // log is the working buffer the three file actions clear and fill. applyR5Layout is the main
     // window's step that relabels the register window and locks the controls R5 chips lack.
+    // status is the main window's line that says what each action wrote or read, with its path.
     FileActions(QWidget& mainWindow, TForm2& registerWindow, SessionState& state,
-                Platform& platform, KeyChart& keyChart, WaveformLog& log,
+                Platform& platform, KeyChart& keyChart, WaveformLog& log, StatusLine& status,
                 std::function<void()> applyR5Layout);
 
     void toggleRegisterWindow();
@@ -59,7 +61,9 @@ class FileActions : public QObject {
     // moreTypes are offered after the filter's own; chosenType then says which one was picked.
     bool runSaveDialog(const std::string& proposedName, const QString& filter,
                        const QStringList& moreTypes = {}, int* chosenType = nullptr);
-    void writeOutput(const std::vector<std::string>& lines);
+    // Writes the file the save dialog chose; what was written, or why not, goes on the status
+    // line: written names the file as it is then.
+    void writeOutput(const std::vector<std::string>& lines, const QString& written);
     // The file's accepted steps, and the lines they came from; false after telling the user.
     bool readInput(const QString& path, std::vector<registers::ImportStep>& steps,
                    std::vector<std::string>& acceptedLines);
@@ -80,6 +84,7 @@ class FileActions : public QObject {
     Platform& platform_;
     KeyChart& keyChart_;
     WaveformLog& log_;
+    StatusLine& status_;
     std::function<void()> applyR5Layout_;
 
     QPushButton* toggleButton_;

@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>界面语言：en 或 zh</source>
-        <translation>Interface language: en or zh</translation>
+        <translation>Language of the windows and messages: en or zh</translation>
     </message>
     <message>
         <source>只连接此序列号的套件</source>
@@ -54,10 +54,6 @@
     <message>
         <source>多余的参数 %1</source>
         <translation>unexpected argument %1</translation>
-    </message>
-    <message>
-        <source>未知芯片型号 &quot;%1&quot;</source>
-        <translation>unknown chip model &quot;%1&quot;</translation>
     </message>
     <message>
         <source>--rate 的值 &quot;%1&quot; 无效：应为大于 0、不超过 %2 的每秒报告数</source>
@@ -91,6 +87,66 @@
         <source>不开窗口生成程序文件（.c）：只给 --model 时用该型号；只给 --project 时把文件导入启动时的型号；两者都给时先选型号再导入</source>
         <translation>Generate the program file (.c) without a window: --model alone uses that model; --project alone imports the file into the model the program starts with; both choose the model, then import</translation>
     </message>
+    <message>
+        <source>  每个命令的选项：%1 &lt;命令&gt; --help</source>
+        <translation>  Options of a command: %1 &lt;command&gt; --help</translation>
+    </message>
+    <message>
+        <source>未知芯片型号 &quot;%1&quot;（可用的型号：%2）</source>
+        <translation>unknown chip model &quot;%1&quot; (models: %2)</translation>
+    </message>
+    <message>
+        <source>先在型号列表中选择此芯片型号（型号见下）</source>
+        <translation>Choose this chip model in the model list first (models below)</translation>
+    </message>
+    <message>
+        <source>导入此项目文件或程序文件，与窗口的“导入项目文件”相同</source>
+        <translation>Import this project file or program file, as the window's &quot;Import project&quot; does</translation>
+    </message>
+    <message>
+        <source>要写入的程序文件（必需）</source>
+        <translation>The program file to write (required)</translation>
+    </message>
+    <message>
+        <source>写可编译的 C99 程序文件（编译时需定义七个引脚操作，如 -DQUOR_SDA_HIGH=...）</source>
+        <translation>Write the compilable C99 program file (the build defines the seven pin operations, e.g. -DQUOR_SDA_HIGH=...)</translation>
+    </message>
+    <message>
+        <source>波形数据文件</source>
+        <translation>The waveform data file</translation>
+    </message>
+    <message>
+        <source>要写入的 CSV 文件；- 为标准输出</source>
+        <translation>The CSV file to write; - for standard output</translation>
+    </message>
+    <message>
+        <source>未触摸时的样本范围，从 1 起计数，含两端（与 export-csv 的编号相同）</source>
+        <translation>The samples without a touch, an inclusive range counted from 1 (as export-csv numbers them)</translation>
+    </message>
+    <message>
+        <source>触摸时的样本范围，计数同上</source>
+        <translation>The samples with a touch, counted the same way</translation>
+    </message>
+    <message>
+        <source>合格的最低信噪比（默认 5）</source>
+        <translation>Minimum SNR that passes (default 5)</translation>
+    </message>
+    <message>
+        <source>本次输出的语言（不保存）</source>
+        <translation>Language of this run's messages (not kept)</translation>
+    </message>
+    <message>
+        <source>显示此帮助</source>
+        <translation>Show this help</translation>
+    </message>
+    <message>
+        <source>用法：</source>
+        <translation>Usage:</translation>
+    </message>
+    <message>
+        <source>选项：</source>
+        <translation>Options:</translation>
+    </message>
 </context>
 <context>
     <name>KeyChartImageButton</name>
@@ -107,7 +163,7 @@
     <name>KeyChartNotes</name>
     <message>
         <source>实时波形窗口打开中：套件发送波形数据，按键值暂停刷新</source>
-        <translation>Waveform window open: the kit is sending waveform data, key values are not refreshed</translation>
+        <translation>Live waveform window open: the kit is sending waveform data, key values are not refreshed</translation>
     </message>
 </context>
 <context>
@@ -179,6 +235,25 @@ It will be connected as soon as it is plugged in.</translation>
         <translation>
 
 Kits with other serial numbers were not connected: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSwitch</name>
+    <message>
+        <source>窗口的语言，下次启动程序时生效</source>
+        <translation>Language of the windows; a change takes effect the next time the program starts</translation>
+    </message>
+    <message>
+        <source>语言:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>语言已设为%1，下次启动程序时生效</source>
+        <translation>Language set to %1; it takes effect the next time the program starts</translation>
     </message>
 </context>
 <context>
@@ -316,7 +391,7 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>查看实时值</source>
-        <translation>Live values</translation>
+        <translation>Live waveforms</translation>
     </message>
     <message>
         <source>配置寄存器</source>
@@ -328,7 +403,8 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>生成程序文件</source>
-        <translation>Generate C file</translation>
+        <translation>Generate
+program file</translation>
     </message>
     <message>
         <source>PAD寄生电容</source>
@@ -341,6 +417,66 @@ Kits with other serial numbers were not connected: %1</translation>
     <message>
         <source>界面处理不及，已丢弃 %1 个套件报告</source>
         <translation>The windows fell behind: %1 kit reports dropped</translation>
+    </message>
+    <message>
+        <source>4MHZ</source>
+        <translation>4MHz</translation>
+    </message>
+    <message>
+        <source>1MHZ</source>
+        <translation>1MHz</translation>
+    </message>
+    <message>
+        <source>%1 个门槛值</source>
+        <translation>%1 thresholds</translation>
+    </message>
+    <message>
+        <source>%1 个寄存器值</source>
+        <translation>%1 register values</translation>
+    </message>
+    <message>
+        <source>型号 %1</source>
+        <translation>model %1</translation>
+    </message>
+    <message>
+        <source>器件地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已写入项目文件 %1（此型号没有项目内容，文件为空）</source>
+        <translation>Project file written: %1 (empty: this model has no project lines)</translation>
+    </message>
+    <message>
+        <source>已写入项目文件 %1</source>
+        <translation>Project file written: %1</translation>
+    </message>
+    <message>
+        <source>已写入可编译的 C99 程序文件 %1</source>
+        <translation>Compilable C99 program file written: %1</translation>
+    </message>
+    <message>
+        <source>已写入程序文件 %1</source>
+        <translation>Program file written: %1</translation>
+    </message>
+    <message>
+        <source>%1 中没有可导入的配置行，什么也没有载入</source>
+        <translation>Nothing imported: %1 holds no configuration line the import reads</translation>
+    </message>
+    <message>
+        <source>已从 %1 导入：%2</source>
+        <translation>Imported from %1: %2</translation>
+    </message>
+    <message>
+        <source>未能写入 %1：%2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>未能读取 %1：%2</source>
+        <translation>Could not read %1: %2</translation>
     </message>
 </context>
 <context>
@@ -359,7 +495,7 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>感应灵敏度寄存器(SENSE_S)   26H</source>
-        <translation>26H  Sensitivity (SENSE_S)</translation>
+        <translation>26H  Sensing sensitivity (SENSE_S)</translation>
     </message>
     <message>
         <source>K07灵敏度寄存器(GSR_K07)    27H</source>
@@ -411,11 +547,11 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>K0按键直通寄存器(KEYVALUEDA0)32H</source>
-        <translation>32H  K0 direct out (KEYVALUEDA0)</translation>
+        <translation>32H  K0 direct output (KEYVALUEDA0)</translation>
     </message>
     <message>
         <source>K1按键直通寄存器(KEYVALUEDA1)33H</source>
-        <translation>33H  K1 direct out (KEYVALUEDA1)</translation>
+        <translation>33H  K1 direct output (KEYVALUEDA1)</translation>
     </message>
     <message>
         <source>接近感应寄存器(SENSE_CON)  25H </source>
@@ -423,7 +559,7 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>感应灵敏度寄存器(SENSE_S)   26H </source>
-        <translation>26H  Sensitivity (SENSE_S)</translation>
+        <translation>26H  Sensing sensitivity (SENSE_S)</translation>
     </message>
     <message>
         <source>感应键阀值寄存器(KEY_ATH)  2AH </source>
@@ -471,7 +607,7 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>Quor Touch 寄存器配置</source>
-        <translation>Quor Touch register configuration</translation>
+        <translation>Quor Touch registers</translation>
     </message>
     <message>
         <source>读触摸芯片寄存器</source>
@@ -498,7 +634,7 @@ Kits with other serial numbers were not connected: %1</translation>
     <name>TForm3</name>
     <message>
         <source>触摸芯片实时值显示</source>
-        <translation>Touch chip live values</translation>
+        <translation>Touch chip live waveforms</translation>
     </message>
     <message>
         <source>正在保存数据...</source>
@@ -526,7 +662,7 @@ Kits with other serial numbers were not connected: %1</translation>
     </message>
     <message>
         <source>Quor Touch实时波形</source>
-        <translation>Quor Touch real-time waveforms</translation>
+        <translation>Quor Touch live waveforms</translation>
     </message>
     <message>
         <source>触摸通道选择</source>
@@ -972,7 +1108,7 @@ Saving would leave the data file and its set-up file disagreeing, so both files 
     </message>
     <message>
         <source>不跟随</source>
-        <translation>Don't follow</translation>
+        <translation>Don&apos;t follow</translation>
     </message>
     <message>
         <source>最新 %1 秒</source>

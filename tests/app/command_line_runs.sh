@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program, run the way a shell runs it, with no display at all: --version, --help,
-# a bad command line and `generate` answer without one, with their exit codes.
+# a bad command line and `generate` answer without one, with their exit codes, in the language
+# the settings and the system ask for.
 # Usage: command_line_runs.sh PROGRAM GOLDEN_DIR
 set -uo pipefail
 program=$1
@@ -66,6 +67,38 @@ if ! grep -q 'QuorTK3AArrySensing\[8\]={0x09,0x08,0x07,0x06,0x05,0x04,0x03,0x02}
     echo "FAIL generate from a K3A project: thresholds not in the file"
     failures=$((failures + 1))
 fi
+
+# The language of the messages: a subcommand's --lang for that run, else the kept language, else
+# English on an English system and Chinese on any other. Settings live in a scratch home.
+home="$scratch/home"
+conf="$home/.config/quor-touch-tool/quor-touch-tool.conf"
+mkdir -p "$(dirname "$conf")"
+speaks() {  # speaks NAME LANG STDOUT+STDERR-PATTERN -- ARGS...
+    local name=$1 lang=$2 pattern=$3
+    shift 4
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES \
+        -u XDG_CONFIG_HOME HOME="$home" LANG="$lang" timeout 60 "$program" "$@" \
+        >"$scratch/out" 2>"$scratch/err"
+    checks=$((checks + 1))
+    if ! grep -q -- "$pattern" "$scratch/out" "$scratch/err"; then
+        echo "FAIL $name: no \"$pattern\" with LANG=$lang"
+        cat "$scratch/out" "$scratch/err"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+speaks "help on an English system" en_US.UTF-8 'Commands:' -- --help
+speaks "generate on an English system" en_US.UTF-8 'unknown option --bogus' -- generate --bogus
+speaks "generate help on an English system" en_GB.UTF-8 'Usage:' -- generate --help
+speaks "analyze help on an English system" en_US.UTF-8 'Usage:' -- analyze --help
+speaks "generate on a C locale" C '未知选项 --bogus' -- generate --bogus
+speaks "generate --lang zh" en_US.UTF-8 '未知选项 --bogus' -- generate --lang zh --bogus
+speaks "generate --lang en" C 'unknown option --bogus' -- generate --lang=en --bogus
+speaks "a subcommand's --lang is not kept" C '未知选项 --bogus' -- generate --bogus
+printf '[General]\nlanguage=en\n' >"$conf"
+speaks "generate in the kept language" C 'unknown option --bogus' -- generate --bogus
+speaks "export-csv help in the kept language" C 'Usage:' -- export-csv -h
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -2,10 +2,12 @@
 // (one line on stderr naming what is wrong, exit 2) and the subcommand dispatch, in-process.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTextStream>
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/subcommands.h"
 
 namespace quor {
 namespace {
@@ -154,6 +156,108 @@ TEST(CommandLine, SubcommandTakesTheRestOfTheLine) {
     const Outcome r = run({"generate", "--model", "QuorK3A", "--bogus"});
     EXPECT_EQ(r.code, exitUsage);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--bogus")));
+}
+
+// Every subcommand answers --help (and -h) with its own usage, options and the common ones,
+// wherever the word stands among its other words.
+TEST(CommandLine, EverySubcommandHasItsOwnHelp) {
+    ASSERT_GE(subcommands().size(), 3u);
+    for (const Subcommand& command : subcommands()) {
+        const QString name = QString::fromLatin1(command.name);
+        for (const QStringList& words :
+             {QStringList{name, QStringLiteral("--help")}, QStringList{name, QStringLiteral("-h")},
+              QStringList{name, QStringLiteral("--bogus"), QStringLiteral("--help")}}) {
+            SCOPED_TRACE(words.join(' ').toStdString());
+            QStringList arguments{QStringLiteral("quor-touch-tool")};
+            arguments += words;
+            QString out;
+            QString err;
+            QTextStream outStream(&out);
+            QTextStream errStream(&err);
+            EXPECT_EQ(runCommandLine(arguments, outStream, errStream), exitOk);
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("quor-touch-tool ") + name));
+            for (const SubcommandOption& option : command.options)
+                EXPECT_TRUE(out.contains(QString::fromLatin1(option.name))) << option.name;
+            for (const char* common : {"--lang", "--help"})
+                EXPECT_TRUE(out.contains(QString::fromLatin1(common))) << common;
+        }
+    }
+    EXPECT_TRUE(run({"generate", "--help"}).out.contains(QStringLiteral("QuorK2A")))
+        << "generate's help lists the models";
+}
+
+// --lang belongs to every subcommand: taken out before the subcommand judges its words, and
+// checked like any other value.
+TEST(CommandLine, EverySubcommandTakesTheLanguageOption) {
+    struct Case {
+        std::initializer_list<const char*> words;
+        int code;
+        const char* named;     // what the error line must name
+        const char* notNamed;  // what it must not blame
+    };
+    const Case cases[] = {
+        {{"generate", "--lang", "en", "--model", "QuorK3A"}, exitUsage, "--output", "--lang"},
+        {{"generate", "--model", "QuorK3A", "--lang=zh"}, exitUsage, "--output", "--lang"},
+        {{"generate", "--lang", "fr", "--model", "QuorK3A"}, exitUsage, "fr", "--output"},
+        {{"generate", "--model", "QuorK3A", "--output", "x.c", "--lang"},
+         exitUsage,
+         "--lang",
+         "x.c"},
+        {{"export-csv", "--lang", "en"}, exitUsage, "export-csv", "--lang"},
+        {{"analyze", "--lang", "zh"}, exitUsage, "--idle", "--lang"},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        for (const char* w : c.words) shown << QString::fromUtf8(w);
+        SCOPED_TRACE(shown.join(' ').toStdString());
+        const Outcome r = run(c.words);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.named))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QString::fromUtf8(c.notNamed))) << r.err.toStdString();
+    }
+}
+
+// A name that is no model is answered with the models there are.
+TEST(CommandLine, UnknownModelMessageListsTheModels) {
+    for (const Outcome& r : {run({"--virtual-kit", "QuorX9"}),
+                             run({"generate", "--model", "QuorX9", "--output", "x.c"})}) {
+        EXPECT_EQ(r.code, exitUsage);
+        EXPECT_EQ(r.err.count('\n'), 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("QuorX9")));
+        for (const QString& model : chipModelNames())
+            EXPECT_TRUE(r.err.contains(model))
+                << model.toStdString() << " in " << r.err.toStdString();
+    }
+}
+
+// The manual page gives each option of the windowed run, and each subcommand, a paragraph of
+// its own, and names every option of every subcommand.
+TEST(CommandLine, ManualPageDescribesEveryOptionAndSubcommand) {
+    QFile file(QStringLiteral(QUOR_MAN_PAGE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString page = QString::fromUtf8(file.readAll());
+    for (const char* font : {"\\fB", "\\fR", "\\fI", "\\fP"}) page.remove(QLatin1String(font));
+    page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    QStringList tags;  // the line after each .TP: what the paragraph describes
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trimmed() == QLatin1String(".TP")) tags << lines[i + 1];
+    auto tagged = [&](const QString& start) {
+        for (const QString& tag : tags)
+            if (tag.startsWith(start) || tag.contains(QStringLiteral(", ") + start)) return true;
+        return false;
+    };
+    for (const char* option :
+         {"--virtual-kit", "--rate", "--lang", "--serial", "--help", "--version"})
+        EXPECT_TRUE(tagged(QString::fromLatin1(option))) << option;
+    for (const Subcommand& command : subcommands()) {
+        EXPECT_TRUE(tagged(QString::fromLatin1(command.name))) << command.name;
+        for (const SubcommandOption& option : command.options)
+            EXPECT_TRUE(page.contains(QString::fromLatin1(option.name)))
+                << command.name << " " << option.name;
+    }
+    for (const QString& model : chipModelNames()) EXPECT_TRUE(page.contains(model));
 }
 
 TEST(CommandLine, ModelNamesFollowTheSelector) {

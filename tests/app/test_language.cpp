@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/language.h"
 #include "display/tform3.h"
@@ -103,16 +105,42 @@ class TextWalk {
 };
 
 // Settings go to a scratch folder, never to the user's own; the translation is taken out again.
+// The system's locale variables are set per test (a C locale unless a test says otherwise) and
+// given back afterwards.
 class LanguageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(settingsHome_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsHome_.path());
+        for (const char* variable : localeVariables) {
+            if (qEnvironmentVariableIsSet(variable))
+                savedLocale_.emplace_back(variable, qgetenv(variable));
+        }
+        setSystemLocale("", "", "C");
     }
     void TearDown() override {
         installLanguage(*qApp, QString::fromLatin1(chineseLanguage));
         QLocale::setDefault(QLocale::system());
+        for (const char* variable : localeVariables) qunsetenv(variable);
+        for (const auto& [variable, value] : savedLocale_) qputenv(variable, value);
+    }
+
+    // An empty value leaves the variable unset.
+    static void setSystemLocale(const char* all, const char* messages, const char* lang) {
+        const char* values[] = {all, messages, lang};
+        for (std::size_t i = 0; i < std::size(localeVariables); ++i) {
+            if (*values[i] == '\0')
+                qunsetenv(localeVariables[i]);
+            else
+                qputenv(localeVariables[i], values[i]);
+        }
+    }
+
+    static void keep(const char* language) {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("quor-touch-tool"), QStringLiteral("quor-touch-tool"));
+        settings.setValue(QLatin1String(languageSettingKey), QString::fromLatin1(language));
     }
 
     static QString keptSetting() {
@@ -122,12 +150,15 @@ class LanguageTest : public ::testing::Test {
     }
 
   private:
+    static constexpr const char* localeVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     QTemporaryDir settingsHome_;
+    std::vector<std::pair<const char*, QByteArray>> savedLocale_;
 };
 
 const char* const chartHead = "按键差值图";  // Label2 of the main window
 
-TEST_F(LanguageTest, DefaultIsChineseWhateverTheLocale) {
+// Qt's own default locale has no say: only the system's locale variables do.
+TEST_F(LanguageTest, DefaultIsChineseOnASystemThatIsNotEnglish) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(installLanguage(*qApp, QString()), QStringLiteral("zh"));
     EXPECT_TRUE(keptSetting().isEmpty()) << "nothing asked for, nothing kept";
@@ -158,6 +189,115 @@ TEST_F(LanguageTest, ChoiceIsKeptUntilAnotherIsAskedFor) {
         EXPECT_EQ(shown == QString::fromUtf8(chartHead), QLatin1String(run.chosen) == "zh")
             << shown.toStdString();
     }
+}
+
+// With nothing kept and nothing asked for, the system's language of messages decides: English
+// for an English locale, Chinese for any other and for the C locale. Nothing is kept by it.
+TEST_F(LanguageTest, FirstRunFollowsTheSystemLanguage) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"", "", "en_US.UTF-8", "en"},
+        {"", "", "en_GB", "en"},
+        {"", "", "en", "en"},
+        {"", "", "en_IN@utf8", "en"},
+        {"", "", "zh_CN.UTF-8", "zh"},
+        {"", "", "de_DE.UTF-8", "zh"},
+        {"", "", "C", "zh"},
+        {"", "", "C.UTF-8", "zh"},
+        {"", "", "POSIX", "zh"},
+        {"", "", "", "zh"},
+        {"", "", "eo", "zh"},
+        {"C", "", "en_US.UTF-8", "zh"},
+        {"", "en_US.UTF-8", "zh_CN", "en"},
+        {"en_GB.UTF-8", "zh_CN", "C", "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.all + " LC_MESSAGES=" + c.messages +
+                     " LANG=" + c.lang);
+        setSystemLocale(c.all, c.messages, c.lang);
+        EXPECT_EQ(installLanguage(*qApp, QString()), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(installedLanguage(*qApp), QString::fromLatin1(c.chosen));
+        EXPECT_TRUE(keptSetting().isEmpty());
+    }
+}
+
+// A kept choice and a request both outrank the system; a subcommand's request is not kept.
+TEST_F(LanguageTest, KeptChoiceAndRequestOutrankTheSystem) {
+    setSystemLocale("", "", "en_US.UTF-8");
+    keep("zh");
+    EXPECT_EQ(installLanguage(*qApp, QString()), QStringLiteral("zh"));
+
+    EXPECT_EQ(installLanguage(*qApp, QStringLiteral("en"), LanguageRequest::thisRunOnly),
+              QStringLiteral("en"));
+    EXPECT_EQ(keptSetting(), QStringLiteral("zh")) << "a subcommand's --lang is for that run";
+
+    setSystemLocale("", "", "C");
+    EXPECT_EQ(installLanguage(*qApp, QStringLiteral("en")), QStringLiteral("en"));
+    EXPECT_EQ(keptSetting(), QStringLiteral("en"));
+}
+
+// The main window offers the choice; the windows keep their texts until the next start, which
+// the list's tip and the status line say.
+TEST_F(LanguageTest, MainWindowSwitchKeepsTheChoiceForTheNextStart) {
+    for (const char* current : {"zh", "en"}) {
+        SCOPED_TRACE(current);
+        installLanguage(*qApp, QString::fromLatin1(current));
+        test::AppFixture fx;
+        fx.form1().show();
+        auto* selector = fx.form1().findChild<QComboBox*>(QStringLiteral("languageSelector"));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_TRUE(selector->isVisible());
+        EXPECT_FALSE(selector->toolTip().isEmpty());
+        EXPECT_EQ(selector->currentData().toString(), QString::fromLatin1(current));
+
+        const int other = 1 - selector->currentIndex();
+        const QString otherLanguage = selector->itemData(other).toString();
+        const QString labelBefore = fx.form1().Label(2)->text();
+        selector->setCurrentIndex(other);
+        Q_EMIT selector->activated(other);
+        EXPECT_EQ(keptSetting(), otherLanguage);
+        EXPECT_EQ(fx.form1().Label(2)->text(), labelBefore) << "texts change at the next start";
+        auto* note = fx.form1().findChild<QLabel*>(QStringLiteral("mainStatusLine"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(selector->itemText(other))) << note->text().toStdString();
+    }
+}
+
+// In English one thing has one name across the windows: the button that opens the waveform
+// window, its title and its chart; the generator's button and the file type it writes; the
+// frequency boxes' unit, however a model switch spells it.
+TEST_F(LanguageTest, EnglishNamesEachThingOneWay) {
+    ASSERT_EQ(installLanguage(*qApp, QString::fromLatin1(englishLanguage)), QStringLiteral("en"));
+    test::AppFixture fx;
+    auto plain = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+
+    const QString opener = plain(fx.form1().Button(3)->text());
+    EXPECT_TRUE(fx.form3().windowTitle().contains(opener, Qt::CaseInsensitive))
+        << opener.toStdString() << " / " << fx.form3().windowTitle().toStdString();
+    QString chartTitle;
+    for (QCPLayoutElement* element : fx.form3().Chart1->plotLayout()->elements(true))
+        if (auto* text = qobject_cast<QCPTextElement*>(element)) chartTitle = text->text();
+    EXPECT_TRUE(chartTitle.contains(opener, Qt::CaseInsensitive))
+        << opener.toStdString() << " / " << chartTitle.toStdString();
+
+    EXPECT_TRUE(plain(fx.form1().Button(5)->text())
+                    .contains(QStringLiteral("program file"), Qt::CaseInsensitive))
+        << fx.form1().Button(5)->text().toStdString();
+
+    QStringList frequencies{fx.form1().CheckBox(4)->text()};
+    for (const char* model : {"QuorR5A", "QuorK3A"}) {
+        const int row = fx.form1().ComboBox1->findText(QString::fromLatin1(model));
+        fx.form1().ComboBox1->setCurrentIndex(row);
+        Q_EMIT fx.form1().ComboBox1->activated(row);
+        frequencies << fx.form1().CheckBox(4)->text();
+    }
+    EXPECT_EQ(frequencies, (QStringList{"1MHz", "4MHz", "1MHz"}));
 }
 
 TEST_F(LanguageTest, ReadsTheRequestFromTheArguments) {

@@ -556,5 +556,83 @@ TEST_F(FileActionsTest, EachActionDisablesItsButtonWhileItsDialogIsOpen) {
     fx.platform.dialogs = &fx.dialogs;
 }
 
+// ---- What the status line says ------------------------------------------------------------------
+
+namespace status {
+
+struct Case {
+    const char* name;
+    std::uint8_t chipCode;
+    char action;          // 'g' generate, 'c' generate compilable, 's' save, 'i' import
+    const char* file;     // the chosen file, in the scratch folder (or a missing folder)
+    std::string content;  // written there first for an import
+    std::vector<const char*> says;
+};
+
+// A K3B program file: sixteen thresholds, fourteen register values, its model, address 0xAE.
+std::string k3bProgramFile() {
+    Image image{};
+    for (std::size_t s = 0; s < image.size(); ++s) image[s] = static_cast<std::uint8_t>(s);
+    return registers::joinLinesCrLf(registers::programFileLines(2, 0xAE, image));
+}
+
+// A comment and key lines: nothing the import reads.
+const std::string keyLinesOnly = "//QuorK3A Touch chip\r\nK0Sensing=09H\r\nK1Sensing=08H\r\n";
+
+}  // namespace status
+
+// Each action says in one line what it wrote or read, and where; an import that loads nothing
+// says so, and a failure says what was not done.
+TEST_F(FileActionsTest, StatusLineSaysWhatEachActionWroteOrRead) {
+    using status::Case;
+    const Case cases[] = {
+        {"program file", 1, 'g', "k3a.c", {}, {"已写入程序文件"}},
+        {"compilable program file", 4, 'c', "r5b.c", {}, {"已写入可编译的 C99 程序文件"}},
+        {"K3A project", 1, 's', "k3a.txt", {}, {"已写入项目文件"}},
+        {"empty R5A project", 3, 's', "r5a.txt", {}, {"已写入项目文件", "文件为空"}},
+        {"K3B program file",
+         1,
+         'i',
+         "k3b.c",
+         status::k3bProgramFile(),
+         {"已从", "16 个门槛值", "14 个寄存器值", "型号 QuorK3B", "器件地址 57H"}},
+        {"key lines only, nothing for the import",
+         1,
+         'i',
+         "keys.txt",
+         status::keyLinesOnly,
+         {"什么也没有载入"}},
+        {"missing file", 1, 'i', "missing.c", {}, {"未能读取"}},
+        {"missing folder", 1, 'g', "no/such/folder/out.c", {}, {"未能写入"}},
+    };
+    QLabel* line = main().findChild<QLabel*>(QStringLiteral("mainStatusLine"));
+    ASSERT_NE(line, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.file));
+        if (!c.content.empty()) writeText(file, c.content);
+        state().chipCode = c.chipCode;
+        fx.dialogs.answers.push_back({true, file, c.action == 'c' ? 1 : 0});
+        if (c.action == 's')
+            save();
+        else if (c.action == 'i')
+            import();
+        else
+            generate();
+        EXPECT_TRUE(line->isVisibleTo(&main()));
+        EXPECT_FALSE(line->text().contains(QLatin1Char('\n')));
+        EXPECT_TRUE(line->text().contains(file)) << line->text().toStdString();
+        for (const char* words : c.says)
+            EXPECT_TRUE(line->text().contains(QString::fromUtf8(words)))
+                << words << " in " << line->text().toStdString();
+    }
+
+    // A cancelled dialog did nothing, and the line still tells the last thing that was done.
+    const QString before = line->text();
+    cancelNext();
+    generate();
+    EXPECT_EQ(line->text(), before);
+}
+
 }  // namespace
 }  // namespace quor
