@@ -131,14 +131,16 @@ bool TForm3::importFile(const QString& path) {
     auto start = [this, &started] {
         if (started) return;
         started = true;
-        for (int k = 15; k >= 0; --k)
-            series_[static_cast<std::size_t>(k)]->series().addAtZero(importStartValue);
+        for (int k = 15; k >= 0; --k) addStartPoint(k, importStartValue, importOrigin_);
         for (WaveformPlottable* line : series_) line->setVisible(false);
     };
 
     WaveformFileReader reader(state_.importLastValue);
     std::string error = reader.open(localPath(path));
     if (error.empty()) {
+        // The file's rows take the next positions, numbered from 1 on the chart.
+        importOrigin_ = position_;
+        applySampleOrigin();
         importRunning_ = true;
         FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."), true);
         // Rows go to the lines a step at a time, each channel in one bulk append.
@@ -149,10 +151,11 @@ bool TForm3::importFile(const QString& path) {
         };
         bool storeFull = false;
         auto handOver = [&] {
+            const std::int64_t first = position_ + 1;
+            position_ += static_cast<std::int64_t>(rows[0].size());
             for (std::size_t k = 0; k < waveformChannelCount; ++k) {
-                ChannelSeries& series = series_[k]->series();
-                series.appendMany(rows[k]);
-                storeFull = storeFull || series.full();
+                appendImported(static_cast<int>(k), rows[k], first);
+                storeFull = storeFull || series_[k]->series().full();
                 rows[k].clear();
             }
         };
@@ -176,6 +179,7 @@ bool TForm3::importFile(const QString& path) {
     std::vector<HeldReport> held;
     held.swap(heldReports_);
     for (const HeldReport& report : held) {
+        placeReport(report.logged);
         if (report.single) {
             plotSingleFrom(report.bytes, report.chipCode);
         } else {
