@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
@@ -125,6 +126,14 @@ class TForm3 : public QWidget {
     // axis shows seconds for imported data only with one.
     void setImportedReportRate(std::optional<double> reportsPerSecond);
 
+    // The time base. Every waveform report takes the next position of one count kept for the
+    // whole run, and each line's placement says which position each of its points came from.
+    // The chart shows a position as its sample number: live, the number the report has in the
+    // waveform log's recording (its sample number in a saved file, and for `analyze`); with
+    // imported data, the imported file's own numbers. Positions before the recording's first
+    // sample get numbers of 0 and below.
+    std::int64_t sampleOrigin() const;
+
     static constexpr const char* defaultSaveName = "VuveZaruzChanel.txt";
     static constexpr const char* fileFilter = "*.txt||*.*";
 
@@ -138,6 +147,16 @@ class TForm3 : public QWidget {
     void buildSeries();        // tform3_behaviours.cpp
 
     void channelBoxClick(int k);
+    // Adds a start point at x = 0 of channel k; on an empty line it stands at `position`.
+    void addStartPoint(int k, std::uint16_t value, std::int64_t position);
+    // Appends imported values to channel k, the first from position `first`.
+    void appendImported(int k, const std::vector<std::uint16_t>& values, std::int64_t first);
+    // The sample number the log will give the report in the buffer; nothing when it gives none.
+    std::optional<std::uint64_t> nextLoggedSample() const;
+    // A report takes the next position; `logged` is its sample number in the log.
+    void placeReport(std::optional<std::uint64_t> logged);
+    void receiveReport(bool single);
+    void applySampleOrigin();
     // Steps a and b of a live sample of channel k; returns the value after the 0 -> 10 rule.
     std::uint16_t feedChannel(int k, std::uint16_t value);
     void plotFrameFrom(const std::array<std::uint8_t, 65>& report);
@@ -187,6 +206,11 @@ class TForm3 : public QWidget {
 
     // While an import reads its file it lets the event loop run: reports go on feeding the live
     // lines meanwhile, the close box waits.
+
+    // The position of the newest live report, and the position of the live recording's sample 0.
+    // The imported lines count their own positions: the file's row numbers, from 1.
+    std::int64_t position_ = 0;
+    std::int64_t liveOrigin_ = 0;
     bool importRunning_ = false;
     std::uint64_t skippedImportLines_ = 0;
 };

@@ -8,7 +8,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
+#include <span>
 
+#include "display/core/waveform_log.h"
 #include "display/replot_coalescer.h"
 #include "display/tform3.h"
 #include "display/waveform_plottable.h"
@@ -120,8 +123,10 @@ void TForm3::channelBoxClick(int k) {
         line->setPen(pen);
         if (state_.showingImportedData == 0) {
             channelMask |= bit;
-            line->series().addAtZero(
-                static_cast<std::uint16_t>(channelStartValue[static_cast<std::size_t>(k)]));
+            // The start value belongs to the newest report: the first sample is the next one.
+            addStartPoint(
+                k, static_cast<std::uint16_t>(channelStartValue[static_cast<std::size_t>(k)]),
+                position_);
         }
         line->setVisible(true);
         if (state_.showingImportedData == 0 && k <= lastSingleStreamKey &&
@@ -137,31 +142,86 @@ void TForm3::channelBoxClick(int k) {
     scheduleReplot();
 }
 
+void TForm3::addStartPoint(int k, std::uint16_t value, std::int64_t position) {
+    WaveformPlottable* line = liveSeries_[static_cast<std::size_t>(k)];
+    // On a line with points the extra point joins x = 0, which keeps its place.
+    if (line->series().empty()) line->placement().reset(position);
+    line->series().addAtZero(value);
+}
+
+void TForm3::appendImported(int k, const std::vector<std::uint16_t>& values, std::int64_t first) {
+    WaveformPlottable* line = importedSeries_[static_cast<std::size_t>(k)];
+    const std::size_t x = line->series().size();
+    if (line->series().appendMany(values) > 0) line->placement().place(x, first);
+}
+
 std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
     const auto i = static_cast<std::size_t>(k);
-    ChannelSeries& points = liveSeries_[i]->series();
+    WaveformPlottable* line = liveSeries_[i];
+    ChannelSeries& points = line->series();
     if (restartPending[i] == 1) {
         if (replacesZeroAtRestart(k) && value == 0) value = 10;
         channelStartValue[i] = value;
         points.restart(value, k == 0 ? restartBlue : restartTeal);
+        line->placement().reset(position_);
         restartPending[i] = 0;
         scheduleReplot();
     } else if (displayPaused == 0) {
         if (replacesZeroLater(k) && value == 0) value = 10;
-        points.append(value);
+        if (points.append(value)) line->placement().place(points.size() - 1, position_);
         scheduleReplot();
     }
     return value;
 }
 
-void TForm3::plotWaveformFrame() {
+std::optional<std::uint64_t> TForm3::nextLoggedSample() const {
+    if (waveformLog_ == nullptr || waveformLog_->full()) return std::nullopt;
+    const std::size_t length =
+        std::min<std::size_t>(state_.inputReportLength, state_.reportBuffer.size());
+    if (!WaveformLog::isSampleReport(std::span(state_.reportBuffer.data(), length)))
+        return std::nullopt;
+    return waveformLog_->sampleCount() + 1;
+}
+
+void TForm3::placeReport(std::optional<std::uint64_t> logged) {
+    ++position_;
+    if (logged) {
+        const std::int64_t origin = position_ - static_cast<std::int64_t>(*logged);
+        if (origin != liveOrigin_) {
+            liveOrigin_ = origin;
+            applySampleOrigin();
+        }
+    }
+}
+
+std::int64_t TForm3::sampleOrigin() const {
+    return state_.showingImportedData != 0 ? 0 : liveOrigin_;
+}
+
+void TForm3::applySampleOrigin() {
+    for (WaveformPlottable* line : liveSeries_) line->setOrigin(liveOrigin_);
+    for (WaveformPlottable* line : importedSeries_) line->setOrigin(0);
+}
+
+void TForm3::receiveReport(bool single) {
+    const std::optional<std::uint64_t> logged = nextLoggedSample();
+    // The log's first sample: a new recording, whose rate is measured anew.
+    if (logged == 1U) view_->startRecording();
     view_->noteLiveReport();
-    plotFrameFrom(state_.reportBuffer);
+    placeReport(logged);
+    if (single) {
+        plotSingleFrom(state_.reportBuffer, state_.chipCode);
+    } else {
+        plotFrameFrom(state_.reportBuffer);
+    }
+}
+
+void TForm3::plotWaveformFrame() {
+    receiveReport(false);
 }
 
 void TForm3::plotWaveformSingle() {
-    view_->noteLiveReport();
-    plotSingleFrom(state_.reportBuffer, state_.chipCode);
+    receiveReport(true);
 }
 
 void TForm3::plotFrameFrom(const std::array<std::uint8_t, 65>& report) {
@@ -209,6 +269,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
     for (int n = 16; n >= 1; --n) CheckBox(n)->setChecked(false);
     for (WaveformPlottable* line : liveSeries_) {
         line->series().clear();
+        line->placement().clear();
         line->setVisible(false);
     }
     dropImportedData();
@@ -254,6 +315,7 @@ int TForm3::replotInterval() const {
 void TForm3::replotNow() {
     replotFrames_->cancel();
     replotWhenShown_ = false;
+    applySampleOrigin();
     view_->applyRanges();
     Chart1->replot();
     noticeStoreTrouble();

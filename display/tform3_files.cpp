@@ -164,11 +164,14 @@ void TForm3::importFile(const QString& path) {
         for (std::size_t k = 0; k < waveformChannelCount; ++k) rows[k].push_back(values[k]);
     };
     bool storeFull = false;
+    // The file's rows are numbered from 1, as in the file, whatever live reports do meanwhile.
+    std::int64_t rowsTaken = 0;
     auto handOver = [&] {
+        const std::int64_t first = rowsTaken + 1;
+        rowsTaken += static_cast<std::int64_t>(rows[0].size());
         for (std::size_t k = 0; k < waveformChannelCount; ++k) {
-            ChannelSeries& series = importedSeries_[k]->series();
-            series.appendMany(rows[k]);
-            storeFull = storeFull || series.full();
+            appendImported(static_cast<int>(k), rows[k], first);
+            storeFull = storeFull || importedSeries_[k]->series().full();
             rows[k].clear();
         }
     };
@@ -229,7 +232,10 @@ void TForm3::enterImportedView(const QString& path) {
         for (WaveformPlottable* line : liveSeries_) line->setVisible(false);
         state_.showingImportedData = 1;
     }
-    for (WaveformPlottable* line : importedSeries_) line->series().clear();
+    for (WaveformPlottable* line : importedSeries_) {
+        line->series().clear();
+        line->placement().reset(0);
+    }
     for (int k = 15; k >= 0; --k) {
         importedSeries_[static_cast<std::size_t>(k)]->series().addAtZero(importStartValue);
     }
@@ -250,6 +256,7 @@ void TForm3::enterImportedView(const QString& path) {
 void TForm3::dropImportedData() {
     for (WaveformPlottable* line : importedSeries_) {
         line->series().clear();
+        line->placement().clear();
         line->setVisible(false);
     }
     state_.showingImportedData = 0;

@@ -30,8 +30,7 @@ QString valueText(std::optional<std::uint16_t> value) {
 }
 
 std::optional<std::uint16_t> valueAtPosition(const WaveformChannels& channels, int k, double x) {
-    if (x < 0) return std::nullopt;
-    return channels.valueAt(k, static_cast<std::size_t>(std::llround(x)));
+    return channels.valueAt(k, std::llround(x));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& c
         labels.push_back(WaveformChannels::label(k).toStdString());
     }
     rows.first = std::max<std::size_t>(rows.first, 1);
-    rows.last = std::min(rows.last, channels.shownLength());
+    rows.last = std::min(rows.last, channels.shownEnd());
 
     AtomicFileWriter file(localPath(path));
     std::string error;
@@ -52,7 +52,8 @@ QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& c
     appendCsvHeader(text, labels);
     std::vector<std::optional<std::uint16_t>> values(shown.size());
     for (std::size_t x = rows.first; x < rows.last; ++x) {
-        for (std::size_t i = 0; i < shown.size(); ++i) values[i] = channels.valueAt(shown[i], x);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            values[i] = channels.valueAt(shown[i], static_cast<std::int64_t>(x));
         appendCsvRow(text, x, values);
         if (text.size() >= flushBytes) {
             if (!file.write(text, error)) return failed();
@@ -66,7 +67,7 @@ QString WaveformExports::writeCsv(const QString& path, const WaveformChannels& c
 bool WaveformExports::exportCsv(std::optional<SampleSpan> rows) {
     csvPath_ = proposal(csvPath_, csvName);
     if (!platform_.dialogs->runSave(csvPath_, QString::fromLatin1(csvFilter))) return false;
-    const SampleSpan span = rows.value_or(SampleSpan{1, channels_.shownLength()});
+    const SampleSpan span = rows.value_or(SampleSpan{1, channels_.shownEnd()});
     const QString error = writeCsv(csvPath_, channels_, span);
     if (!error.isEmpty()) {
         reportError(csvPath_, error);

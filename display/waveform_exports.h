@@ -4,9 +4,10 @@
 // written gets a message box and nothing half-written is left behind. The window's status line,
 // when given, says what was written where, or that nothing was.
 //
-// CSV: the header "sample" and the labels of the shown channels; one row per sample number from
-// 1 on (position 0 holds a line's start point, not a sample of the recording); an empty field
-// where a channel's line has ended.
+// CSV: the header "sample" and the labels of the shown channels; one row per sample number of
+// the recording from 1 on, the number a saved data file gives the report; each row holds every
+// channel's value from that one report, or an empty field where a channel has none (not ticked,
+// paused, or a line's start point, which is no sample).
 #include <QString>
 #include <optional>
 
@@ -29,7 +30,7 @@ class WaveformExports {
     bool exportImage();
     void setStatusLine(StatusLine* line) { status_ = line; }
 
-    // Writes the shown channels' samples in rows (clipped to 1 .. longest). "" or the error.
+    // Writes the shown channels' samples in rows (clipped to 1 .. newest). "" or the error.
     static QString writeCsv(const QString& path, const WaveformChannels& channels, SampleSpan rows);
 
     static constexpr const char* csvName = "waveform.csv";

@@ -19,17 +19,6 @@ int wholePixel(double p) {
     return qRound(std::clamp(p, -pixelLimit, pixelLimit));
 }
 
-// x positions of the series as indices; the series' own x runs 0 .. size - 1.
-std::size_t firstIndexAtOrAbove(double key, std::size_t size) {
-    if (!(key > 0)) return 0;
-    return static_cast<std::size_t>(std::min(std::ceil(key), static_cast<double>(size)));
-}
-
-std::size_t firstIndexAbove(double key, std::size_t size) {
-    if (!(key >= 0)) return 0;
-    return static_cast<std::size_t>(std::min(std::floor(key) + 1, static_cast<double>(size)));
-}
-
 }  // namespace
 
 // One per plot, shared by its waveform plottables. Between the plot's beforeReplot and
@@ -201,6 +190,22 @@ WaveformPlottable::WaveformPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     if (mParentPlot) batch_ = ReplotBatch::of(mParentPlot);
 }
 
+double WaveformPlottable::keyOf(std::size_t x) const {
+    return static_cast<double>(placement_.positionOf(x) - origin_);
+}
+
+std::size_t WaveformPlottable::firstAtOrAfter(double key) const {
+    return placement_.firstAtOrAfter(key + static_cast<double>(origin_), series_.size());
+}
+
+std::size_t WaveformPlottable::firstAfter(double key) const {
+    return placement_.firstAfter(key + static_cast<double>(origin_), series_.size());
+}
+
+double WaveformPlottable::xAt(double key) const {
+    return placement_.xAt(key + static_cast<double>(origin_));
+}
+
 double WaveformPlottable::selectTest(const QPointF&, bool, QVariant*) const {
     return -1;
 }
@@ -209,13 +214,15 @@ QCPRange WaveformPlottable::getKeyRange(bool& foundRange, QCP::SignDomain inSign
     foundRange = false;
     const std::size_t n = series_.size();
     if (n == 0 || inSignDomain == QCP::sdNegative) return {};
-    double lower = 0;
-    if (inSignDomain == QCP::sdPositive) {
-        if (n < 2) return {};
-        lower = 1;
+    const double upper = keyOf(n - 1);
+    double lower = keyOf(0);
+    if (inSignDomain == QCP::sdPositive && !(lower > 0)) {
+        const std::size_t first = firstAfter(0);
+        if (first >= n) return {};
+        lower = keyOf(first);
     }
     foundRange = true;
-    return QCPRange(lower, static_cast<double>(n - 1));
+    return QCPRange(lower, upper);
 }
 
 QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
@@ -224,8 +231,8 @@ QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSi
     std::size_t first = 0;
     std::size_t last = series_.size();
     if (inKeyRange != QCPRange()) {
-        first = firstIndexAtOrAbove(inKeyRange.lower, last);
-        last = firstIndexAbove(inKeyRange.upper, last);
+        first = firstAtOrAfter(inKeyRange.lower);
+        last = firstAfter(inKeyRange.upper);
     }
     const std::optional<ValueRange> r = series_.range(first, last);
     // Values are never negative.
@@ -254,8 +261,8 @@ bool WaveformPlottable::pointsToDraw(std::size_t& begin, std::size_t& end) const
 
     // The points a line graph draws: those in view plus one neighbour on each side.
     const std::size_t n = series_.size();
-    begin = firstIndexAtOrAbove(keyAxis->range().lower, n);
-    end = firstIndexAbove(keyAxis->range().upper, n);
+    begin = firstAtOrAfter(keyAxis->range().lower);
+    end = firstAfter(keyAxis->range().upper);
     if (begin > 0) --begin;
     if (end < n) ++end;
     return begin < end;
@@ -393,7 +400,7 @@ std::vector<WaveformPlottable::Shape> WaveformPlottable::makeShapes(
     const std::vector<Group>& groups, bool snap) const {
     const QCPAxis* keyAxis = mKeyAxis.data();
     const QCPAxis* valueAxis = mValueAxis.data();
-    auto keyPixel = [keyAxis](std::size_t x) { return keyAxis->coordToPixel(double(x)); };
+    auto keyPixel = [this, keyAxis](std::size_t x) { return keyAxis->coordToPixel(keyOf(x)); };
     auto valuePixel = [&](std::uint16_t v) {
         const double p = valueAxis->coordToPixel(double(v));
         return snap ? wholePixel(p) : p;
@@ -427,14 +434,16 @@ std::vector<WaveformPlottable::Shape> WaveformPlottable::makeShapes(
 std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size_t begin,
                                                                        std::size_t end) const {
     QCPAxis* keyAxis = mKeyAxis.data();
-    auto column = [keyAxis](std::size_t x) { return wholePixel(keyAxis->coordToPixel(double(x))); };
+    auto column = [this, keyAxis](std::size_t x) {
+        return wholePixel(keyAxis->coordToPixel(keyOf(x)));
+    };
     const double spanPixels =
-        std::abs(keyAxis->coordToPixel(double(end)) - keyAxis->coordToPixel(double(begin)));
+        std::abs(keyAxis->coordToPixel(keyOf(end)) - keyAxis->coordToPixel(keyOf(begin)));
     std::vector<Group> groups;
     groups.reserve(static_cast<std::size_t>(std::min(double(end - begin), 2 * spanPixels + 4)));
     // Which way pixels run with growing x (reversed or vertical axes run backwards).
-    const double towardNext = end - begin > 1 && keyAxis->coordToPixel(double(begin + 1)) <
-                                                     keyAxis->coordToPixel(double(begin))
+    const double towardNext = end - begin > 1 && keyAxis->coordToPixel(keyOf(begin + 1)) <
+                                                     keyAxis->coordToPixel(keyOf(begin))
                                   ? -0.5
                                   : 0.5;
 
@@ -448,10 +457,10 @@ std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size
         const std::size_t block = ChannelSeries::alignmentFor(perColumn);
         for (std::size_t a = begin; a < end;) {
             const int col = column(a);
-            const double edgeKey = keyAxis->pixelToCoord(col + towardNext);
+            const double edgeX = xAt(keyAxis->pixelToCoord(col + towardNext));
             std::size_t b = end;
-            if (edgeKey < double(end)) {
-                b = static_cast<std::size_t>(std::llround(std::max(edgeKey, 0.0) / block)) * block;
+            if (edgeX < double(end)) {
+                b = static_cast<std::size_t>(std::llround(std::max(edgeX, 0.0) / block)) * block;
             }
             if (b <= a) b = (a / block + 1) * block;
             b = std::min(b, end);
@@ -467,9 +476,9 @@ std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size
         // a search settles the rest (and any other axis scale).
         const int col = column(a);
         std::size_t b = end;
-        const double edgeKey = keyAxis->pixelToCoord(col + towardNext);
-        if (edgeKey > double(a) && edgeKey < double(end)) {
-            b = static_cast<std::size_t>(std::ceil(edgeKey));
+        const double edgeX = xAt(keyAxis->pixelToCoord(col + towardNext));
+        if (edgeX > double(a) && edgeX < double(end)) {
+            b = static_cast<std::size_t>(std::ceil(edgeX));
         }
         for (int nudge = 0; nudge < 2; ++nudge) {
             if (b > a + 1 && column(b - 1) != col) {
@@ -488,7 +497,9 @@ std::vector<WaveformPlottable::Group> WaveformPlottable::groupByColumn(std::size
 
 std::size_t WaveformPlottable::searchColumnEnd(std::size_t a, std::size_t end, int col) const {
     QCPAxis* keyAxis = mKeyAxis.data();
-    auto column = [keyAxis](std::size_t x) { return wholePixel(keyAxis->coordToPixel(double(x))); };
+    auto column = [this, keyAxis](std::size_t x) {
+        return wholePixel(keyAxis->coordToPixel(keyOf(x)));
+    };
     // Invariant: column(lo) == col; hi == end or column(hi) != col.
     std::size_t lo = a;
     std::size_t step = 1;
@@ -575,8 +586,8 @@ void WaveformPlottable::drawRestartSegment(QCPPainter* painter, QPen pen, std::s
     if (!firstColour || begin != 0 || series_.pointCount() < 2) return;
     const bool viaExtra = !series_.extraAtZero().empty();
     const std::uint16_t next = viaExtra ? series_.extraAtZero().front() : series_.at(1);
-    const QPointF from = coordsToPixels(0, series_.at(0));
-    const QPointF to = coordsToPixels(viaExtra ? 0 : 1, next);
+    const QPointF from = coordsToPixels(keyOf(0), series_.at(0));
+    const QPointF to = coordsToPixels(keyOf(viaExtra ? 0 : 1), next);
     QLineF segment(from, to);
     if (snap) segment = QLineF(segment.toLine());
     pen.setColor(QColor::fromRgb(static_cast<QRgb>(*firstColour)));

@@ -10,6 +10,10 @@
 // QCustomPlot's exact polyline (the default, and image export) strokes at column edges can fall
 // one pixel to the side.
 //
+// The key of point x is where the line's placement puts it in the recording, less the origin
+// the window counts sample numbers from: all lines of a window share one time base. A line
+// nobody placed has its points at keys 0, 1, 2, ...
+//
 // The line takes the plottable's pen. The segment that starts at the first point takes the
 // series' restart colour when it has one.
 //
@@ -28,6 +32,7 @@
 
 #include "display/core/channel_series.h"
 #include "display/core/column_cover.h"
+#include "display/core/sample_placement.h"
 
 namespace quor {
 
@@ -39,6 +44,20 @@ class WaveformPlottable : public QCPAbstractPlottable {
 
     ChannelSeries& series() { return series_; }
     const ChannelSeries& series() const { return series_; }
+    SamplePlacement& placement() { return placement_; }
+    const SamplePlacement& placement() const { return placement_; }
+    // The recording position drawn at key 0.
+    void setOrigin(std::int64_t origin) { origin_ = origin; }
+    std::int64_t origin() const { return origin_; }
+
+    // The key of point x; the first point at or after a key, the first after it (size() when
+    // none).
+    double keyOf(std::size_t x) const;
+    std::size_t firstAtOrAfter(double key) const;
+    std::size_t firstAfter(double key) const;
+    // The first point that is a sample of a report: a restart point is, the start point of a
+    // ticked channel or an import is not.
+    std::size_t firstSample() const { return series_.firstPointColour() ? 0 : 1; }
 
     // Points are not selectable.
     double selectTest(const QPointF& pos, bool onlySelectable,
@@ -107,7 +126,12 @@ class WaveformPlottable : public QCPAbstractPlottable {
                     const std::vector<QRect>* spans) const;
     void drawRestartSegment(QCPPainter* painter, QPen pen, std::size_t begin, bool snap) const;
 
+    // The x a key falls on (see SamplePlacement::xAt).
+    double xAt(double key) const;
+
     ChannelSeries series_;
+    SamplePlacement placement_;
+    std::int64_t origin_ = 0;
     QPointer<ReplotBatch> batch_;
 };
 

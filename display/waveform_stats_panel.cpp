@@ -33,13 +33,16 @@ QString translated(const char* text) {
     return QCoreApplication::translate("WaveformStatsPanel", text);
 }
 
-// The samples of a line inside a span: positions 1..size-1 only.
-SpanStatistics statisticsOver(const ChannelSeries& series, const StatsSpan& span) {
+// The samples of a line whose numbers lie inside a span; a start point is no sample.
+SpanStatistics statisticsOver(const WaveformPlottable& line, const StatsSpan& span) {
     StatisticsAccumulator acc;
-    if (series.size() < 2) return acc.result();
     const double first = std::max(1.0, std::ceil(span.first));
-    const double last = std::min(static_cast<double>(series.size() - 1), std::floor(span.last));
-    for (double x = first; x <= last; x += 1) acc.add(series.at(static_cast<std::size_t>(x)));
+    const double last = std::floor(span.last);
+    if (first > last) return acc.result();
+    const ChannelSeries& series = line.series();
+    const std::size_t end = line.firstAfter(last);
+    for (std::size_t x = std::max(line.firstSample(), line.firstAtOrAfter(first)); x < end; ++x)
+        acc.add(series.at(x));
     return acc.result();
 }
 
@@ -153,7 +156,7 @@ void WaveformStatsPanel::refresh() {
     table_->setRowCount(static_cast<int>(channels.size()));
     int r = 0;
     for (const Channel& channel : channels) {
-        const SpanStatistics s = span ? statisticsOver(*channel.series, *span) : SpanStatistics{};
+        const SpanStatistics s = span ? statisticsOver(*channel.line, *span) : SpanStatistics{};
         const std::string name = channelName(channel.key);
         table_->setItem(r, 0, cell(QString::fromStdString(name)));
         table_->setItem(r, 1, cell(QString::number(s.count)));
@@ -163,9 +166,8 @@ void WaveformStatsPanel::refresh() {
 
         std::optional<IdleTouchAnalysis> analysis;
         if (withAnalysis) {
-            analysis =
-                analyzeIdleTouch(statisticsOver(*channel.series, *idle_),
-                                 statisticsOver(*channel.series, *touched_), minSnr_->value());
+            analysis = analyzeIdleTouch(statisticsOver(*channel.line, *idle_),
+                                        statisticsOver(*channel.line, *touched_), minSnr_->value());
         }
         table_->setItem(r, 7, cell(analysis ? number(analysis->baseline) : QString()));
         table_->setItem(r, 8, cell(analysis ? number(analysis->signal) : QString()));
@@ -225,8 +227,8 @@ std::optional<StatsSpan> visibleSampleSpan(const TForm3& window) {
 }
 
 WaveformStatsPanel* attachStatsPanel(TForm3& window, Platform& platform) {
-    // Between the two cursors when they are shown, else the samples in view (x = 0 is each
-    // line's start point, not a sample).
+    // Between the two cursors when they are shown, else the samples in view (sample numbers
+    // start at 1).
     auto span = [&window]() -> std::optional<StatsSpan> {
         const WaveformView& view = window.view();
         if (const std::optional<SampleSpan> cursors = view.cursorSampleSpan()) {
@@ -248,7 +250,7 @@ WaveformStatsPanel* attachStatsPanel(TForm3& window, Platform& platform) {
                                              for (int n = 1; n <= 16; ++n) {
                                                  const WaveformPlottable* line = window.Series(n);
                                                  if (line->visible() && !line->series().empty())
-                                                     channels.push_back({n - 1, &line->series()});
+                                                     channels.push_back({n - 1, line});
                                              }
                                              return channels;
                                          },

@@ -4,9 +4,10 @@
 // and, once an idle and a touched span are marked, baseline, noise, signal and SNR with a
 // pass/fail verdict against a minimum. The table can be copied and saved as CSV.
 //
-// Spans are in sample positions of the channel lines (x); position 0 is the line's start point
-// (the value a channel starts at when ticked, or the import's first point), not a sample, and is
-// left out. For imported data the positions are the sample numbers of `analyze`.
+// Spans are in sample numbers of the chart: live, the numbers the reports have in a saved data
+// file; for imported data, the file's. Either way `analyze` with the same numbers on that file
+// reads the same samples. A line's start point (the value a channel starts at when ticked, or
+// the import's first point) is no sample and is left out, as are numbers below 1.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -23,8 +24,8 @@ class QTimer;
 
 namespace quor {
 
-class ChannelSeries;
 class TForm3;
+class WaveformPlottable;
 
 struct StatsSpan {
     double first = 0;  // inclusive, in x units
@@ -37,7 +38,7 @@ class WaveformStatsPanel : public QWidget {
   public:
     struct Channel {
         int key = 0;  // 0..15
-        const ChannelSeries* series = nullptr;
+        const WaveformPlottable* line = nullptr;
     };
     using SpanProvider = std::function<std::optional<StatsSpan>()>;
     using ChannelProvider = std::function<std::vector<Channel>()>;

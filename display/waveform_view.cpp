@@ -136,6 +136,12 @@ void WaveformView::updateMenuChecks() {
 
 void WaveformView::noteLiveReport() {
     meter_.note(clock_());
+    if (!liveRate_) liveRate_ = meter_.rate();
+}
+
+void WaveformView::startRecording() {
+    meter_.reset();
+    liveRate_.reset();
 }
 
 void WaveformView::setImportedReportRate(std::optional<double> rate) {
@@ -145,7 +151,7 @@ void WaveformView::setImportedReportRate(std::optional<double> rate) {
 }
 
 std::optional<double> WaveformView::reportRate() const {
-    return state_.showingImportedData != 0 ? importedRate_ : meter_.rate();
+    return state_.showingImportedData != 0 ? importedRate_ : liveRate_;
 }
 
 std::optional<double> WaveformView::followWidth() const {
@@ -179,7 +185,8 @@ void WaveformView::applyRanges() {
 
     const std::optional<double> follow = followWidth();
     if (follow) {
-        const AxisSpan time = followSpan(static_cast<double>(channels_.shownLength()) - 1, *follow);
+        const AxisSpan time =
+            followSpan(static_cast<double>(channels_.shownNewest().value_or(-1)), *follow);
         chart_.xAxis->setRange(rangeOf(time));
         fitValues(time);
     } else if (xManual_) {
@@ -299,14 +306,14 @@ void WaveformView::moveCursorBySteps(int which, int steps) {
 // --- Spans for the statistics ---
 
 SampleSpan WaveformView::visibleSampleSpan() const {
-    return samplesIn(timeSpan(), channels_.shownLength());
+    return samplesIn(timeSpan(), channels_.shownEnd());
 }
 
 std::optional<SampleSpan> WaveformView::cursorSampleSpan() const {
     if (!cursorsShown()) return std::nullopt;
     const double a = cursor(0);
     const double b = cursor(1);
-    return samplesIn({std::min(a, b), std::max(a, b)}, channels_.shownLength());
+    return samplesIn({std::min(a, b), std::max(a, b)}, channels_.shownEnd());
 }
 
 void WaveformView::checkSampleSpans() {

@@ -10,9 +10,12 @@
 // Home full view, F follow the newest seconds, C cursors, L legend, Shift+Left/Right and
 // Alt+Left/Right move cursor A and cursor B.
 //
-// x stays the sample position; the time axis only labels it, in seconds when the report rate is
-// known: live, the measured rate of waveform reports; for imported data, the rate recorded with
-// the file when one is given (setImportedReportRate), sample numbers otherwise.
+// x is the sample number of the recording, one per waveform report for all channels (see
+// WaveformChannels); the time axis only labels it, in seconds when the report rate is known:
+// live, the rate measured over the recording's first second, fixed from then until a new
+// recording starts; for imported data, the rate recorded with the file when one is given
+// (setImportedReportRate), sample numbers otherwise. Times therefore move only with the view or
+// a cursor, never because the reports' arrival wavers.
 #include <QObject>
 #include <QPointF>
 #include <QSharedPointer>
@@ -53,8 +56,11 @@ class WaveformView : public QObject {
     // Sets the axes for the next replot (in place of an automatic rescale) and brings the
     // cursors, the legend and the marks of unfed channels up to date.
     void applyRanges();
-    // One waveform report reached the window from the kit (measures the live report rate).
+    // One waveform report reached the window from the kit (measures the live report rate until
+    // it is known for the recording).
     void noteLiveReport();
+    // The live recording starts again at sample 1: its rate is measured anew.
+    void startRecording();
 
     // The rate (reports per second) recorded with the imported file; nothing when the file
     // came without one. Used while the window shows imported data.
@@ -65,7 +71,7 @@ class WaveformView : public QObject {
     // measurement.
     void setClock(std::function<std::int64_t()> nowNs) {
         clock_ = std::move(nowNs);
-        meter_.reset();
+        startRecording();
     }
 
     // --- View ---
@@ -130,6 +136,8 @@ class WaveformView : public QObject {
     QCustomPlot& chart_;
     WaveformChannels channels_;
     ReportRateMeter meter_;
+    // The live recording's rate, fixed at its first measurement.
+    std::optional<double> liveRate_;
     std::function<std::int64_t()> clock_;
     std::optional<double> importedRate_;
     QSharedPointer<TimeAxisTicker> ticker_;

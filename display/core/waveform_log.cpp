@@ -97,6 +97,12 @@ WaveformLog::WaveformLog(std::filesystem::path spillDirectory)
 
 WaveformLog::~WaveformLog() = default;
 
+bool WaveformLog::isSampleReport(std::span<const std::uint8_t> report) {
+    // Two hex digits per byte: the sixteen values end at character 78 of the line.
+    constexpr std::size_t bytesThroughLastValue = 39;
+    return report.size() >= bytesThroughLastValue && report[0] == 0;
+}
+
 bool WaveformLog::appendReport(std::span<const std::uint8_t> report) {
     if (!spillError_.empty() && pending_.size() + report.size() > heldAfterSpillFailure) {
         ++droppedReports_;
@@ -108,6 +114,7 @@ bool WaveformLog::appendReport(std::span<const std::uint8_t> report) {
     pending_.insert(pending_.end(), report.begin(), report.end());
     ++runs_.back().lineCount;
     ++lineCount_;
+    if (isSampleReport(report)) ++sampleCount_;
     if (pending_.size() >= spillBatchBytes && spillError_.empty()) flushPending();
     return true;
 }
@@ -137,6 +144,7 @@ void WaveformLog::clear() {
     texts_.clear();
     texts_.shrink_to_fit();
     lineCount_ = 0;
+    sampleCount_ = 0;
     spill_.reset();
     droppedReports_ = 0;
     flushedBytes_ = 0;

@@ -52,6 +52,12 @@ class WaveformLog {
 
     std::size_t lineCount() const { return lineCount_; }
 
+    // Reports held that a saved file's readers (import, `analyze`, `export-csv`) take as samples:
+    // report id 0 and long enough for the sixteen values. A report's sample number in the saved
+    // file is this count once it is appended.
+    std::uint64_t sampleCount() const { return sampleCount_; }
+    static bool isSampleReport(std::span<const std::uint8_t> report);
+
     // Line i < lineCount(), without line break: a report as two upper-case hex digits per byte,
     // no separators; a text line as appended.
     std::string line(std::size_t i) const;
@@ -96,6 +102,7 @@ class WaveformLog {
     std::vector<Run> runs_;
     std::vector<std::string> texts_;
     std::size_t lineCount_ = 0;
+    std::uint64_t sampleCount_ = 0;
 
     std::unique_ptr<SpillFile> spill_;
     std::uint64_t droppedReports_ = 0;

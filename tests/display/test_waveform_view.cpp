@@ -7,19 +7,24 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <fstream>
 #include <sstream>
 
+#include "app/application.h"
+#include "display/core/analyze_command.h"
 #include "display/key_chart.h"
 #include "display/key_chart_image_button.h"
 #include "display/tform3.h"
 #include "display/waveform_exports.h"
 #include "display/waveform_plottable.h"
+#include "display/waveform_stats_panel.h"
 #include "display/waveform_unfed_marks.h"
 #include "display/waveform_view.h"
 #include "mainwindow/tform1.h"
@@ -65,6 +70,8 @@ class WaveformViewTest : public ::testing::Test {
         view().showFullView();
         now_ = 0;
         view().setClock([] { return now_; });
+        // A new recording: the next report is sample 1.
+        fx().form1().waveformLog().clear();
         fx().dialogs.answers.clear();
         fx().dialogs.requests.clear();
         fx().boxes.shown.clear();
@@ -78,6 +85,20 @@ class WaveformViewTest : public ::testing::Test {
     static WaveformView& view() { return form().view(); }
     static QCustomPlot& chart() { return *form().Chart1; }
     static void tick(int k, bool on = true) { form().CheckBox(k + 1)->setChecked(on); }
+
+    // `count` reports, `gapNs` apart; channel k carries value(k, n) in the recording's sample n.
+    template <typename Value>
+    static void feedNumbered(int count, Value value, std::int64_t gapNs = 1'000'000) {
+        for (int i = 0; i < count; ++i) {
+            const auto n = static_cast<int>(fx_->form1().waveformLog().sampleCount()) + 1;
+            std::array<std::uint16_t, 16> values{};
+            for (int k = 0; k < 16; ++k)
+                values[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(value(k, n));
+            now_ += gapNs;
+            fx_->applyReport(waveformReport(values));
+        }
+        form().replotNow();
+    }
 
     // `count` reports one millisecond apart; channel k carries first + i + 100 k.
     static void feed(int count, std::uint16_t first = 0) {
@@ -426,7 +447,9 @@ TEST_F(WaveformViewTest, CsvExportsTheShownChannelsOfTheVisibleSpanOrAll) {
     const auto ragged = dir.path() / "ragged.csv";
     fx().dialogs.answers.push_back({true, qpath(ragged)});
     view().exports().exportCsv(SampleSpan{49, 52});
-    EXPECT_EQ(readFile(ragged), "sample,K00,K03,K12\r\n49,48,,1048\r\n50,49,,1049\r\n51,5,,5\r\n");
+    // K03's start point stands at sample 50 but is no sample; its first sample is the report
+    // that gives the others theirs at 51.
+    EXPECT_EQ(readFile(ragged), "sample,K00,K03,K12\r\n49,48,,1048\r\n50,49,,1049\r\n51,5,5,5\r\n");
     EXPECT_FALSE(view().exports().exportCsv(std::nullopt));
     EXPECT_TRUE(fx().boxes.shown.empty());
 }
@@ -567,6 +590,138 @@ TEST_F(WaveformViewTest, SingleKeyChipsMarkEveryTickedChannelButTheStreamedOne) 
     EXPECT_FALSE(marks.marked(5));
     QCoreApplication::sendEvent(&form(), &close);
     EXPECT_TRUE(marks.note().isEmpty());
+}
+
+// --- One time base for all channels ---------------------------------------------------------
+
+// K00 and K01 ticked for 30 s at 100 reports/s, K01 unticked, "清除显示", 8 s, K01 ticked again,
+// 12 s more. Each channel's value is 1000 k + its sample number, so any pairing of values taken
+// from different reports shows.
+TEST_F(WaveformViewTest, ChannelsTickedAndClearedAtDifferentTimesShareOneTimeBase) {
+    auto value = [](int k, int n) { return 1000 * k + n; };
+    const std::int64_t tenMs = 10'000'000;
+    tick(0);
+    tick(1);
+    feedNumbered(3000, value, tenMs);
+    tick(1, false);
+    form().Button(1)->click();
+    feedNumbered(800, value, tenMs);
+    tick(1);
+    feedNumbered(1200, value, tenMs);
+    ASSERT_EQ(view().reportRate(), 100.0);
+
+    // K00 restarted with sample 3001; K01 holds 1..3000 and 3801..5000. Both end at 50 s.
+    bool found = false;
+    const QCPRange k00 = form().Series(1)->getKeyRange(found);
+    ASSERT_TRUE(found);
+    const QCPRange k01 = form().Series(2)->getKeyRange(found);
+    EXPECT_EQ(k00, QCPRange(3001, 5000));
+    EXPECT_EQ(k01, QCPRange(0, 5000));
+    EXPECT_EQ(xRange(), QCPRange(0, 5000));
+
+    // The cursors read both channels from one report.
+    view().setCursorsShown(true);
+    view().setCursor(0, 3500);
+    view().setCursor(1, 4500);
+    const QString readout = view().cursorReadout();
+    EXPECT_TRUE(readout.contains(QStringLiteral("光标 A: 35.00 s    光标 B: 45.00 s")))
+        << readout.toStdString();
+    EXPECT_TRUE(readout.contains(QStringLiteral("K00   A: 3500   B: 4500   Δ: 1000")))
+        << readout.toStdString();
+    EXPECT_TRUE(readout.contains(QStringLiteral("K01   A: -   B: 5500   Δ: -")))
+        << readout.toStdString();
+    view().setCursorsShown(false);
+
+    // Following the newest 10 s shows both lines.
+    view().setFollowSeconds(10);
+    EXPECT_EQ(xRange(), QCPRange(4000, 5000));
+    for (int n : {1, 2}) {
+        form().Series(n)->getValueRange(found, QCP::sdBoth, xRange());
+        EXPECT_TRUE(found) << n;
+    }
+    view().setFollowSeconds(std::nullopt);
+
+    // Every row of the export is one report.
+    TempDir dir;
+    const auto all = dir.path() / "all.csv";
+    fx().dialogs.answers.push_back({true, qpath(all)});
+    action("actionExportAllCsv")->trigger();
+    std::istringstream rows(readFile(all));
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "sample,K00,K01\r");
+    int count = 0;
+    int k00Values = 0;
+    int k01Values = 0;
+    while (std::getline(rows, row)) {
+        ++count;
+        const int n = count;
+        const bool hasK00 = n >= 3001;
+        const bool hasK01 = n <= 3000 || n >= 3801;
+        const std::string expected = std::to_string(n) + "," + (hasK00 ? std::to_string(n) : "") +
+                                     "," + (hasK01 ? std::to_string(1000 + n) : "") + "\r";
+        ASSERT_EQ(row, expected);
+        k00Values += hasK00;
+        k01Values += hasK01;
+    }
+    EXPECT_EQ(count, 5000);
+    EXPECT_EQ(k00Values, 2000);
+    EXPECT_EQ(k01Values, 4200);
+}
+
+// Arrival times waver by a fifth under load; the kit's rate does not. Times on the axis and in
+// the readout stay as they were while neither the view nor a cursor moves.
+TEST_F(WaveformViewTest, CursorTimesStayPutWhileReportArrivalWavers) {
+    auto value = [](int k, int n) { return 100 * k + n % 500; };
+    tick(0);
+    feedNumbered(1500, value);
+    ASSERT_EQ(view().reportRate(), 1000.0);
+    view().zoomTime(0.5);
+    view().setCursorsShown(true);
+    view().setCursor(0, 500);
+    view().setCursor(1, 1200);
+    const QString readout = view().cursorReadout();
+    EXPECT_TRUE(
+        readout.contains(QStringLiteral("光标 A: 0.500 s    光标 B: 1.200 s    间隔: 0.700 s")))
+        << readout.toStdString();
+    const QVector<QString> labels = chart().xAxis->tickVectorLabels();
+
+    for (std::int64_t gapNs : {800'000, 1'200'000, 900'000, 1'100'000}) {
+        feedNumbered(1500, value, gapNs);
+        EXPECT_EQ(view().cursorReadout(), readout) << gapNs;
+        EXPECT_EQ(chart().xAxis->tickVectorLabels(), labels) << gapNs;
+    }
+    EXPECT_EQ(view().reportRate(), 1000.0);
+}
+
+// The statistics' sample numbers are the saved file's: `analyze` with the numbers the window
+// shows reads the same samples, also for a channel ticked in the middle of the recording.
+TEST_F(WaveformViewTest, StatisticsSpanIsTheSavedFilesSampleNumbersForAnalyze) {
+    auto value = [](int k, int n) { return 500 + 10 * k + (n * 37) % 101; };
+    feedNumbered(1000, value);
+    tick(2);
+    feedNumbered(1000, value);
+
+    WaveformStatsPanel& panel = fx().app->waveformStats();
+    chart().xAxis->setRange(1499.6, 1800.2);  // samples 1500..1800
+    panel.refresh();
+    EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("SpanLabel"))->text(),
+              QStringLiteral("统计范围: 样本 1500–1800"));
+    QTableWidget* table = panel.table();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("301"));
+
+    TempDir dir;
+    const auto data = dir.path() / "rec.txt";
+    fx().dialogs.answers.push_back({true, qpath(data)});
+    form().Button(3)->click();
+    std::ostringstream out, err;
+    ASSERT_EQ(runAnalyze(data, {1500, 1800}, {1500, 1800}, 5, out, err), 0) << err.str();
+    // analyze: channel,baseline,noise_pp,noise_rms,...; the table: mean, min, max, pp, rms.
+    const std::string expected = "K02," + table->item(0, 2)->text().toStdString() + "," +
+                                 table->item(0, 5)->text().toStdString() + "," +
+                                 table->item(0, 6)->text().toStdString() + ",";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << expected << "\n" << out.str();
 }
 
 }  // namespace

@@ -535,7 +535,7 @@ TEST_F(WaveformWindowTest, ImportShowsTheTickedChannelsAtOnceAndNamesTheFile) {
         EXPECT_EQ(form().Series(k + 1)->visible(), k == 8) << k;
     }
     EXPECT_TRUE(form().view().channels().shown(8));
-    EXPECT_EQ(form().view().channels().length(8), 3u);
+    EXPECT_EQ(form().view().channels().newest(8), std::optional<std::int64_t>(2));
 
     WaveformImportBar& bar = form().importBar();
     EXPECT_FALSE(bar.isHidden());

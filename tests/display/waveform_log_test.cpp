@@ -207,3 +207,40 @@ TEST(WaveformLog, FailedSaveLeavesNoFileBehind) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// The sample number a report gets is the count of lines a saved file's readers take as samples:
+// text lines, numbered reports and reports too short for the sixteen values are not among them.
+TEST(WaveformLog, CountsTheReportsThatAreSamplesOfTheSavedFile) {
+    TempDir dir;
+    WaveformLog log(dir.path());
+    std::vector<std::uint8_t> sample(65, 0x11);
+    sample[0] = 0;
+    std::vector<std::uint8_t> numbered = sample;
+    numbered[0] = 2;
+    const std::vector<std::uint8_t> shortReport(38, 0);
+    const std::vector<std::uint8_t> shortest(39, 0);
+    struct Step {
+        const std::vector<std::uint8_t>* report;  // nothing: a text line
+        std::uint64_t samplesAfter;
+    };
+    const Step steps[] = {{nullptr, 0},   {&sample, 1}, {&numbered, 1}, {&shortReport, 1},
+                          {&shortest, 2}, {nullptr, 2}, {&sample, 3}};
+    for (const Step& step : steps) {
+        if (step.report) {
+            EXPECT_TRUE(log.appendReport(*step.report));
+        } else {
+            log.appendText("[project]");
+        }
+        EXPECT_EQ(log.sampleCount(), step.samplesAfter) << log.lineCount();
+    }
+    log.clear();
+    EXPECT_EQ(log.sampleCount(), 0u);
+    log.appendReport(sample);
+    EXPECT_EQ(log.sampleCount(), 1u);
+}
+
+}  // namespace
+}  // namespace quor
