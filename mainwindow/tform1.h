@@ -73,6 +73,10 @@ class TForm1 : public QWidget {
     QScrollArea* scrollArea() const { return scrollArea_; }
     // The least content size: the narrowest width at which nothing overlaps, the design height.
     static QSize fittingContentSize();
+    // Below the scroll area a strip of two text rows stays free for the status lines (what an
+    // action wrote or read, and what the program had to leave out), so that they never cover
+    // the GPIO rows. The window opens at the design client size plus this strip.
+    static constexpr int statusStripHeight = 40;
 
     static QString titlePrefix();  // "Quor Touch Tool V2.0" + 23 spaces
     static QString connectedTitle();

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 #include <array>
 
 #include "display/key_chart.h"
@@ -92,7 +93,7 @@ void TForm1::wrapInScrollArea() {
     // The content's size is set here on every resize, never by the scroll area.
     scrollArea_->setWidgetResizable(false);
     scrollArea_->setWidget(content_);
-    scrollArea_->setGeometry(rect());
+    scrollArea_->setGeometry(0, 0, width(), std::max(0, height() - statusStripHeight));
     // Small enough for any screen; the content scrolls inside.
     setMinimumSize(320, 240);
 }
@@ -103,17 +104,18 @@ QSize TForm1::fittingContentSize() {
 
 void TForm1::fitContentToWindow() {
     if (scrollArea_ == nullptr) return;
-    scrollArea_->setGeometry(rect());
+    const int high = std::max(0, height() - statusStripHeight);
+    scrollArea_->setGeometry(0, 0, width(), high);
     // The rule works on the window's outer width; the content stands for the window's client
     // area, so the frame is added back.
     const int frameExtra = frameGeometry().width() - width();
     const QSize least = fittingContentSize();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea_);
     // A scroll bar in one direction takes room from the other.
-    const bool scrollsDown = height() < least.height();
+    const bool scrollsDown = high < least.height();
     const int room = width() - (scrollsDown ? bar : 0);
     const bool scrollsAcross = room < least.width() - frameExtra;
-    const int roomHigh = height() - (scrollsAcross ? bar : 0);
+    const int roomHigh = high - (scrollsAcross ? bar : 0);
     const int contentWidth = std::max(room, least.width() - frameExtra);
     const int contentHeight = std::max(roomHigh, least.height());
     content_->resize(contentWidth, contentHeight);

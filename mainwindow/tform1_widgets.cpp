@@ -157,7 +157,7 @@ QLabel* makeTag(QWidget* parent, int n, const QString& text, const QColor& colou
 
 void TForm1::buildWidgets() {
     setObjectName(QStringLiteral("Form1"));
-    resize(1101, 694);
+    resize(1101, 694 + statusStripHeight);
     setFont(tahoma(11));
     setFilled(this, buttonFace());
 

@@ -441,7 +441,7 @@ TEST_F(FormsTest, RegisterWindowHasFixedSizeAndNoMaximizeBox) {
 
 TEST_F(FormsTest, MainWindowIsResizableAtItsDesignSize) {
     TForm1& f1 = Forms::app().form1();
-    EXPECT_EQ(f1.height(), 694);
+    EXPECT_EQ(f1.height(), 694 + TForm1::statusStripHeight);
     EXPECT_LT(f1.minimumWidth(), 1101);
     EXPECT_GT(f1.maximumWidth(), 1101);
 }

@@ -453,7 +453,7 @@ TEST_F(KeyChartTest, PadCapacitanceReadsInFullUnderTheKeyLabel) {
 
 TEST_F(KeyChartTest, TheLongestCapacitanceFitsItsKeySlotAtTheDesignWidth) {
     TForm1& f = form();
-    f.resize(1101, 694);
+    f.resize(1101, 694 + TForm1::statusStripHeight);
     QResizeEvent event(f.size(), f.size());
     QCoreApplication::sendEvent(&f, &event);
     form().Edit(9)->setText(QStringLiteral("88.888pF"));

@@ -115,7 +115,7 @@ TEST_F(KeyChartScreen, AfterPadCapacitanceTheScreenShowsBarsAgainstTheirAxis) {
 TEST_F(KeyChartScreen, EveryBarStandsUnderItsFiguresAtEveryWidth) {
     for (int width : {1101, 1180, 1366, 1600, 1900, 2400}) {
         SCOPED_TRACE(width);
-        form().resize(width, 694);
+        form().resize(width, 694 + TForm1::statusStripHeight);
         settleFrames();
         const QCPAxis* keys = plot().xAxis;
         for (int k = 0; k < 16; ++k) {
@@ -134,7 +134,7 @@ TEST_F(KeyChartScreen, EveryBarStandsUnderItsFiguresAtEveryWidth) {
             }
         }
     }
-    form().resize(1101, 694);
+    form().resize(1101, 694 + TForm1::statusStripHeight);
 }
 
 TEST_F(KeyChartScreen, NameBoxesShowTheStartOfTheCapacitanceAndHoldItWholeInATooltip) {

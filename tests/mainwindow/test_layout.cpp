@@ -14,6 +14,8 @@
 #include "display/key_chart.h"
 #include "mainwindow/layout_rule.h"
 #include "tests/mainwindow/main_window_support.h"
+#include "ui/status_line.h"
+#include "ui/warning_status_line.h"
 
 namespace quor {
 namespace {
@@ -146,7 +148,7 @@ class MainWindowResize : public ::testing::Test {
 };
 
 TEST_F(MainWindowResize, MovesEveryWidgetOfTheRule) {
-    resizeTo(1117, 694);
+    resizeTo(1117, 694 + TForm1::statusStripHeight);
     TForm1& f = fx_->form1();
     ASSERT_EQ(f.frameGeometry().width(), 1117);
     for (int n : {1, 2, 3}) EXPECT_EQ(f.GroupBox(n)->x(), 902) << "GroupBox" << n;
@@ -184,11 +186,11 @@ TEST_F(MainWindowResize, MovesEveryWidgetOfTheRule) {
 
 TEST_F(MainWindowResize, KeepsNoStateAndIgnoresTheHeight) {
     TForm1& f = fx_->form1();
-    resizeTo(1297, 694);
+    resizeTo(1297, 694 + TForm1::statusStripHeight);
     EXPECT_EQ(f.GroupBox(1)->x(), 1082);
     EXPECT_EQ(f.Chart1->width(), 1082);
     EXPECT_EQ(f.Edit(3)->x() - f.Edit(2)->x(), 61);
-    resizeTo(1117, 694);
+    resizeTo(1117, 694 + TForm1::statusStripHeight);
     const int labelLeft = f.Label(33)->x();
     const int boxLeft = f.Edit(30)->x();
     EXPECT_EQ(boxLeft, computeWidthLayout(1117).keyColumnLeft[12]);
@@ -228,9 +230,40 @@ TEST_F(MainWindowResize, NothingOverlapsAtTheNarrowestFittingWidthOrAnyWider) {
     TForm1& f = fx_->form1();
     for (int width :
          {narrowestFittingWidth(), 1000, 1084, 1085, 1110, 1117, 1160, 1180, 1600, 2400}) {
-        resizeTo(width, 694);
+        resizeTo(width, 694 + TForm1::statusStripHeight);
         EXPECT_EQ(overlaps(*f.content(), f), std::vector<std::string>()) << "width " << width;
     }
+}
+
+// A note of what an action wrote and the count of dropped reports stand below the GPIO rows at
+// the opening size and after any resize, never over a widget.
+TEST_F(MainWindowResize, StatusLinesStandBelowTheContent) {
+    TForm1& f = fx_->form1();
+    std::vector<QLabel*> lines;
+    for (const char* name : {"mainStatusLine", "droppedReportsLabel"}) {
+        auto* line = f.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(line, nullptr) << name;
+        lines.push_back(line);
+    }
+    fx_->app->mainStatus().show(QStringLiteral("已写入程序文件 /tmp/quor_touch.c"));
+    auto* dropped = f.findChild<WarningStatusLine*>();
+    ASSERT_NE(dropped, nullptr);
+    dropped->show(QStringLiteral("已丢弃 12 个报告"));
+    for (const QSize size :
+         {QSize(1101, 694 + TForm1::statusStripHeight), QSize(1600, 900), QSize(900, 600)}) {
+        resizeTo(size.width(), size.height());
+        const QRect content = f.scrollArea()->geometry();
+        for (QLabel* line : lines) {
+            EXPECT_FALSE(line->isHidden()) << line->objectName().toStdString();
+            EXPECT_FALSE(line->geometry().intersects(content))
+                << line->objectName().toStdString() << " at " << size.width() << "x"
+                << size.height();
+            EXPECT_LE(line->geometry().bottom(), f.height());
+        }
+        EXPECT_FALSE(lines[0]->geometry().intersects(lines[1]->geometry()));
+    }
+    fx_->app->mainStatus().show(QString());
+    dropped->show(QString());
 }
 
 TEST_F(MainWindowResize, BelowTheFittingSizeTheContentKeepsItAndScrolls) {
@@ -239,11 +272,11 @@ TEST_F(MainWindowResize, BelowTheFittingSizeTheContentKeepsItAndScrolls) {
     const QSize least = TForm1::fittingContentSize();
     EXPECT_EQ(least, QSize(narrowestFittingWidth(), 694));
     EXPECT_EQ(f.content()->size(), least);
-    EXPECT_EQ(f.scrollArea()->geometry(), f.rect());
+    EXPECT_EQ(f.scrollArea()->geometry(), f.rect().adjusted(0, 0, 0, -TForm1::statusStripHeight));
     EXPECT_EQ(f.GroupBox(1)->x(), computeWidthLayout(least.width()).rightColumnLeft);
     EXPECT_EQ(overlaps(*f.content(), f), std::vector<std::string>());
     // Wider and higher than that, the content fills the window again.
-    resizeTo(1117, 694);
+    resizeTo(1117, 694 + TForm1::statusStripHeight);
     EXPECT_EQ(f.content()->size(), QSize(1117, 694));
     EXPECT_LE(f.minimumWidth(), 800);
 }
