@@ -7,6 +7,7 @@
 #include "app/report_dispatch.h"
 #include "display/chart_mouse.h"
 #include "display/key_chart.h"
+#include "display/key_chart_image_button.h"
 #include "display/key_chart_notes.h"
 #include "display/pause_mark.h"
 #include "display/tform3.h"
@@ -37,6 +38,8 @@ Application::Application(Platform& platform) : platform_(platform) {
     fileActions_ = std::make_unique<FileActions>(
         *form1_, *form2_, state_, platform_, form1_->keyChart(), form1_->waveformLog(),
         *mainStatus_, [this] { form1_->applyR5RegisterLayout(); });
+    if (auto* imageButton = form1_->findChild<KeyChartImageButton*>())
+        imageButton->setStatusLine(mainStatus_);
     new LanguageSwitch(*form1_, installedLanguage(*QCoreApplication::instance()), keepLanguage,
                        *mainStatus_);  // a child of the main window
     form3_->setWaveformLog(&form1_->waveformLog());

@@ -9,6 +9,7 @@
 
 #include "display/chart_image.h"
 #include "display/key_chart.h"
+#include "ui/status_line.h"
 
 namespace quor {
 namespace {
@@ -51,6 +52,11 @@ bool KeyChartImageButton::saveImage() {
             BoxIcon::error, QCoreApplication::translate("WaveformExports", "无法写入文件:\n%1\n%2")
                                 .arg(path_, error));
         return false;
+    }
+    if (statusLine_ != nullptr) {
+        statusLine_->show(
+            QCoreApplication::translate("KeyChartImageButton", "已保存按键图表图像：%1")
+                .arg(path_));
     }
     return true;
 }

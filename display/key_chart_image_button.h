@@ -11,6 +11,7 @@ class QCustomPlot;
 namespace quor {
 
 class KeyChart;
+class StatusLine;
 
 class KeyChartImageButton : public QToolButton {
     Q_OBJECT
@@ -20,6 +21,8 @@ class KeyChartImageButton : public QToolButton {
     // Asks for a file name and writes the image; true when a file was written. The image shows
     // the latest report whole: a frame still pending is drawn first.
     bool saveImage();
+    // Where a written image is told, with its path (the main window's status line).
+    void setStatusLine(StatusLine* line) { statusLine_ = line; }
 
     static constexpr const char* defaultName = "keychart.png";
     static constexpr const char* filter = "*.png";
@@ -34,6 +37,7 @@ class KeyChartImageButton : public QToolButton {
     QCustomPlot& chart_;
     Platform& platform_;
     QString path_;
+    StatusLine* statusLine_ = nullptr;
 };
 
 }  // namespace quor

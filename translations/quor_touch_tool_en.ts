@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>导入此项目文件或程序文件，与窗口的“导入项目文件”相同</source>
-        <translation>Import this project file or program file, as the window's &quot;Import project&quot; does</translation>
+        <translation>Import this project file or program file, as the window&apos;s &quot;Import project&quot; does</translation>
     </message>
     <message>
         <source>要写入的程序文件（必需）</source>
@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>本次输出的语言（不保存）</source>
-        <translation>Language of this run's messages (not kept)</translation>
+        <translation>Language of this run&apos;s messages (not kept)</translation>
     </message>
     <message>
         <source>显示此帮助</source>
@@ -157,6 +157,10 @@
     <message>
         <source>将按键图表保存为 PNG 图像</source>
         <translation>Save the key chart as a PNG image</translation>
+    </message>
+    <message>
+        <source>已保存按键图表图像：%1</source>
+        <translation>Key chart image saved: %1</translation>
     </message>
 </context>
 <context>
@@ -841,11 +845,11 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
     </message>
     <message>
         <source>按键按下时稳定部分的最低值（不计手指按下和松开的过渡）</source>
-        <translation>Lowest value of the steady part of the key's presses (the finger's rise and fall are left out)</translation>
+        <translation>Lowest value of the steady part of the key&apos;s presses (the finger&apos;s rise and fall are left out)</translation>
     </message>
     <message>
         <source>按键未触摸时稳定部分的最高值（不计手指按下和松开的过渡）</source>
-        <translation>Highest value of the steady part while the key is untouched (the finger's rise and fall are left out)</translation>
+        <translation>Highest value of the steady part while the key is untouched (the finger&apos;s rise and fall are left out)</translation>
     </message>
 </context>
 <context>

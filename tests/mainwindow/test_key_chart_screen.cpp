@@ -183,6 +183,11 @@ TEST_F(KeyChartScreen, ASavedImagePairsEveryBarWithItsOwnFigure) {
     save->click();
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
+    // The main window's status line says what was written, and where.
+    auto* status = form().findChild<QLabel*>(QStringLiteral("mainStatusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), QStringLiteral("已保存按键图表图像：") + path);
 
     EXPECT_EQ(keyChart().barMark(3), "112");
     keyChart().replotNow();
