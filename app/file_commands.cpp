@@ -1,11 +1,14 @@
 #include "app/file_commands.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <streambuf>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/command_line.h"
+#include "base/regular_file_reader.h"
 #include "display/core/analyze_command.h"
 #include "display/core/waveform_csv.h"
 
@@ -59,6 +62,91 @@ std::vector<std::string> utf8Words(const QStringList& arguments) {
     return words;
 }
 
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+QString fromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// One error line, named after the subcommand as every error line of the command line is.
+void tell(SubcommandStreams& io, const char* command, const QString& message) {
+    io.err << commandLineError(QLatin1String(command) + QStringLiteral(": ") + message) << Qt::endl;
+}
+
+// The system's own error texts are passed on as the system gives them.
+QString readErrorText(const std::string& path, const ReadError& error) {
+    QString reason;
+    switch (error.failure) {
+        case ReadFailure::folder:
+            reason = translated(QT_TRANSLATE_NOOP("CommandLine", "这是一个文件夹"));
+            break;
+        case ReadFailure::notRegularFile:
+            reason = translated(QT_TRANSLATE_NOOP("CommandLine", "这不是普通文件（是设备或管道）"));
+            break;
+        default:
+            reason = fromLocal(error.reason());
+            break;
+    }
+    const char* text = error.failure == ReadFailure::openFailed
+                           ? QT_TRANSLATE_NOOP("CommandLine", "无法打开 \"%1\"：%2")
+                           : QT_TRANSLATE_NOOP("CommandLine", "无法读取 \"%1\"：%2");
+    return translated(text).arg(fromLocal(path), reason);
+}
+
+QString exportCsvProblemText(const ExportCsvResult& result, const std::string& inPath,
+                             const QString& outPath) {
+    using Outcome = ExportCsvResult::Outcome;
+    switch (result.outcome) {
+        case Outcome::unreadableInput:
+            return readErrorText(inPath, result.readError);
+        case Outcome::outputIsInput:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件")).arg(outPath);
+        case Outcome::unwritableOutput:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
+                .arg(outPath, fromLocal(result.reason));
+        case Outcome::standardOutputFailed:
+        case Outcome::done:
+            break;
+    }
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
+}
+
+QString rangeText(SampleRange range) {
+    return QStringLiteral("%1:%2").arg(range.first).arg(range.last);
+}
+
+QString analyzeProblemText(const AnalyzeProblem& problem, const std::string& file) {
+    using Kind = AnalyzeProblem::Kind;
+    const QString option = QString::fromStdString(problem.option);
+    switch (problem.kind) {
+        case Kind::rangeExpected:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "%1 需要一个范围 A:B")).arg(option);
+        case Kind::minSnrExpected:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
+        case Kind::unknownOption:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
+                .arg(fromLocal(problem.word));
+        case Kind::unexpectedArgument:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
+                .arg(fromLocal(problem.word));
+        case Kind::missingArguments:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "需要 FILE、--idle 和 --touch"));
+        case Kind::emptyRange:
+            return translated(
+                       QT_TRANSLATE_NOOP("CommandLine", "%1 的范围 %2 为空或在样本 1 之前开始"))
+                .arg(option, rangeText(problem.range));
+        case Kind::rangeOutsideFile:
+            return translated(QT_TRANSLATE_NOOP("CommandLine",
+                                                "%1 的范围 %2 超出了文件，文件只有 %3 个样本"))
+                .arg(option, rangeText(problem.range), QString::number(problem.sampleCount));
+        case Kind::unreadableFile:
+            break;
+    }
+    return readErrorText(file, problem.readError);
+}
+
 }  // namespace
 
 int runExportCsvSubcommand(const QStringList& arguments, SubcommandStreams& io) {
@@ -68,26 +156,43 @@ int runExportCsvSubcommand(const QStringList& arguments, SubcommandStreams& io) 
                << Qt::endl;
         return exitUsage;
     }
-    TextStreamBuffer outBuffer(io.out);
-    TextStreamBuffer errBuffer(io.err);
-    std::ostream out(&outBuffer);
-    std::ostream err(&errBuffer);
     const std::vector<std::string> words = utf8Words(arguments);
-    const int code = runExportCsv(words[0], words[1], out, err);
-    out.flush();
-    err.flush();
-    return code;
+    ExportCsvResult result;
+    {
+        TextStreamBuffer outBuffer(io.out);
+        std::ostream out(&outBuffer);
+        result = exportCsv(words[0], words[1], out);
+        out.flush();
+    }
+    if (!result.ok()) {
+        tell(io, "export-csv", exportCsvProblemText(result, words[0], arguments[1]));
+        return exitFailure;
+    }
+    if (result.skippedLines > 0) {
+        tell(io, "export-csv",
+             translated(QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行不符合波形数据格式的内容"))
+                 .arg(result.skippedLines));
+    }
+    return exitOk;
 }
 
 int runAnalyzeSubcommand(const QStringList& arguments, SubcommandStreams& io) {
-    TextStreamBuffer outBuffer(io.out);
-    TextStreamBuffer errBuffer(io.err);
-    std::ostream out(&outBuffer);
-    std::ostream err(&errBuffer);
-    const int code = runAnalyzeCommand(utf8Words(arguments), out, err);
-    out.flush();
-    err.flush();
-    return code;
+    const auto parsed = parseAnalyzeArguments(utf8Words(arguments));
+    std::optional<AnalyzeProblem> problem;
+    std::string file;
+    if (const auto* request = std::get_if<AnalyzeRequest>(&parsed)) {
+        file = request->file;
+        TextStreamBuffer outBuffer(io.out);
+        std::ostream out(&outBuffer);
+        problem = runAnalyze(*request, out);
+        out.flush();
+    } else {
+        problem = std::get<AnalyzeProblem>(parsed);
+    }
+    if (!problem) return exitOk;
+    tell(io, "analyze", analyzeProblemText(*problem, file));
+    if (problem->isUsage()) io.err << subcommandUsage(*findSubcommand(QStringLiteral("analyze")));
+    return problem->kind == AnalyzeProblem::Kind::unreadableFile ? exitFailure : exitUsage;
 }
 
 }  // namespace quor

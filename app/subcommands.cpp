@@ -75,28 +75,47 @@ const Subcommand* findSubcommand(const QString& name) {
     return nullptr;
 }
 
-QString subcommandHelp(const Subcommand& command) {
-    struct Line {
-        QString name;
-        QString description;
-    };
-    std::vector<Line> lines;
+namespace {
+
+struct OptionLine {
+    QString name;
+    QString description;
+};
+
+std::vector<OptionLine> ownOptionLines(const Subcommand& command) {
+    std::vector<OptionLine> lines;
     for (const SubcommandOption& option : command.options)
         lines.push_back({QLatin1String(option.name), translated(option.description)});
+    return lines;
+}
+
+QString optionText(const std::vector<OptionLine>& lines) {
+    qsizetype width = 0;
+    for (const OptionLine& line : lines) width = std::max(width, line.name.size());
+    QString text;
+    for (const OptionLine& line : lines)
+        text += QStringLiteral("  %1  %2\n").arg(line.name.leftJustified(width), line.description);
+    return text;
+}
+
+QString usageLine(const Subcommand& command) {
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "用法：")) +
+           QStringLiteral(" quor-touch-tool %1 %2\n")
+               .arg(QLatin1String(command.name), QLatin1String(command.usage));
+}
+
+}  // namespace
+
+QString subcommandHelp(const Subcommand& command) {
+    std::vector<OptionLine> lines = ownOptionLines(command);
     lines.push_back({QLatin1String(languageOption),
                      translated(QT_TRANSLATE_NOOP("CommandLine", "本次输出的语言（不保存）"))});
     lines.push_back(
         {QLatin1String(helpOption), translated(QT_TRANSLATE_NOOP("CommandLine", "显示此帮助"))});
-    qsizetype width = 0;
-    for (const Line& line : lines) width = std::max(width, line.name.size());
 
-    QString text = translated(QT_TRANSLATE_NOOP("CommandLine", "用法：")) +
-                   QStringLiteral(" quor-touch-tool %1 %2\n%3\n\n")
-                       .arg(QLatin1String(command.name), QLatin1String(command.usage),
-                            translated(command.summary));
+    QString text = usageLine(command) + translated(command.summary) + QStringLiteral("\n\n");
     text += translated(QT_TRANSLATE_NOOP("CommandLine", "选项：")) + QLatin1Char('\n');
-    for (const Line& line : lines)
-        text += QStringLiteral("  %1  %2\n").arg(line.name.leftJustified(width), line.description);
+    text += optionText(lines);
     if (std::any_of(command.options.begin(), command.options.end(), [](const auto& option) {
             return QLatin1String(option.name).startsWith(QLatin1String("--model"));
         })) {
@@ -104,6 +123,10 @@ QString subcommandHelp(const Subcommand& command) {
                 QLatin1Char(' ') + chipModelNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
     }
     return text;
+}
+
+QString subcommandUsage(const Subcommand& command) {
+    return usageLine(command) + optionText(ownOptionLines(command));
 }
 
 int runSubcommand(const Subcommand& command, const QStringList& arguments, SubcommandStreams& io) {

@@ -40,6 +40,9 @@ const Subcommand* findSubcommand(const QString& name);
 // The subcommand's help: usage line, summary and its options with --lang and --help.
 QString subcommandHelp(const Subcommand& command);
 
+// What follows a bad command line of the subcommand: the usage line and its own options.
+QString subcommandUsage(const Subcommand& command);
+
 // Takes --help and --lang out of arguments, then runs the subcommand (or prints its help).
 int runSubcommand(const Subcommand& command, const QStringList& arguments, SubcommandStreams& io);
 

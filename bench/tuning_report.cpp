@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(idle.last),
                 static_cast<unsigned long long>(k00.first),
                 static_cast<unsigned long long>(k00.last), samples.size());
-    runAnalyze(dataPath.toStdString(), idle, k00, 5.0, std::cout, std::cerr);
+    if (runAnalyze({dataPath.toStdString(), idle, k00, 5.0}, std::cout))
+        std::fprintf(stderr, "K00's press does not fit the recording\n");
     std::cout.flush();
 
     std::printf("\n== each enabled key over its own press (idle %llu:%llu)\n",
@@ -183,8 +184,8 @@ int main(int argc, char** argv) {
     std::printf("touch_span,channel,baseline,noise_pp,noise_rms,signal,snr,verdict\n");
     for (int k = 0; k < app.state().keyCount; ++k) {
         const SampleRange press = pressOf(samples, k, idleLevel(k));
-        std::ostringstream out, err;
-        runAnalyze(dataPath.toStdString(), idle, press, 5.0, out, err);
+        std::ostringstream out;
+        runAnalyze({dataPath.toStdString(), idle, press, 5.0}, out);
         std::istringstream lines(out.str());
         std::string line;
         for (int n = 0; n <= k + 1 && std::getline(lines, line); ++n) {

@@ -147,6 +147,58 @@
         <source>选项：</source>
         <translation>Options:</translation>
     </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>这不是普通文件（是设备或管道）</source>
+        <translation>not a regular file (a device or a pipe)</translation>
+    </message>
+    <message>
+        <source>无法打开 &quot;%1&quot;：%2</source>
+        <translation>cannot open &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法读取 &quot;%1&quot;：%2</source>
+        <translation>cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 就是输入文件</source>
+        <translation>&quot;%1&quot; is the input file</translation>
+    </message>
+    <message>
+        <source>无法写入 &quot;%1&quot;：%2</source>
+        <translation>cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法写入标准输出</source>
+        <translation>cannot write to standard output</translation>
+    </message>
+    <message>
+        <source>%1 需要一个范围 A:B</source>
+        <translation>%1 needs a range A:B</translation>
+    </message>
+    <message>
+        <source>--min-snr 需要一个不小于 0 的数</source>
+        <translation>--min-snr needs a number of 0 or more</translation>
+    </message>
+    <message>
+        <source>需要 FILE、--idle 和 --touch</source>
+        <translation>FILE, --idle and --touch are required</translation>
+    </message>
+    <message>
+        <source>%1 的范围 %2 为空或在样本 1 之前开始</source>
+        <translation>the %1 range %2 is empty or starts before sample 1</translation>
+    </message>
+    <message>
+        <source>%1 的范围 %2 超出了文件，文件只有 %3 个样本</source>
+        <translation>the %1 range %2 reaches outside the file, which has %3 samples</translation>
+    </message>
+    <message>
+        <source>已跳过 %1 行不符合波形数据格式的内容</source>
+        <translation>skipped %1 line(s) outside the waveform data format</translation>
+    </message>
 </context>
 <context>
     <name>KeyChartImageButton</name>

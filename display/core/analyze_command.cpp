@@ -11,14 +11,6 @@
 namespace quor {
 namespace {
 
-constexpr int exitFileError = 1;
-constexpr int exitUsage = 2;
-
-constexpr const char* usage =
-    "usage: analyze FILE --idle A:B --touch C:D [--min-snr X]\n"
-    "  A:B, C:D  inclusive ranges of sample numbers, counted from 1 as export-csv numbers them\n"
-    "  X         the lowest passing signal-to-noise ratio (default 5)\n";
-
 std::optional<std::uint64_t> parseCount(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
@@ -40,8 +32,19 @@ bool inRange(std::uint64_t n, SampleRange r) {
     return n >= r.first && n <= r.last;
 }
 
-std::string rangeText(SampleRange r) {
-    return std::to_string(r.first) + ":" + std::to_string(r.last);
+AnalyzeProblem problem(AnalyzeProblem::Kind kind) {
+    AnalyzeProblem p;
+    p.kind = kind;
+    return p;
+}
+
+AnalyzeProblem rangeProblem(AnalyzeProblem::Kind kind, const char* option, SampleRange range,
+                            std::uint64_t sampleCount = 0) {
+    AnalyzeProblem p = problem(kind);
+    p.option = option;
+    p.range = range;
+    p.sampleCount = sampleCount;
+    return p;
 }
 
 }  // namespace
@@ -55,53 +58,53 @@ std::optional<SampleRange> parseSampleRange(std::string_view text) {
     return SampleRange{*first, *last};
 }
 
-int runAnalyze(const std::filesystem::path& file, SampleRange idle, SampleRange touch,
-               double minSnr, std::ostream& out, std::ostream& err) {
-    for (const auto& [name, range] : {std::pair{"idle", idle}, std::pair{"touch", touch}}) {
-        if (range.first == 0 || range.first > range.last) {
-            err << "analyze: the " << name << " range " << rangeText(range)
-                << " is empty or starts before sample 1\n";
-            return exitUsage;
-        }
+std::optional<AnalyzeProblem> runAnalyze(const AnalyzeRequest& request, std::ostream& out) {
+    using Kind = AnalyzeProblem::Kind;
+    const std::pair<const char*, SampleRange> spans[] = {{"--idle", request.idle},
+                                                         {"--touch", request.touch}};
+    for (const auto& [option, range] : spans) {
+        if (range.first == 0 || range.first > range.last)
+            return rangeProblem(Kind::emptyRange, option, range);
     }
 
     std::array<StatisticsAccumulator, dataFileChannelCount> idleStats{};
     std::array<StatisticsAccumulator, dataFileChannelCount> touchStats{};
     std::uint64_t sampleCount = 0;
-    const std::string error =
-        forEachDataFileSample(file, [&](std::uint64_t number, const SampleValues& values) {
+    const ReadError error =
+        forEachDataFileSample(request.file, [&](std::uint64_t number, const SampleValues& values) {
             sampleCount = number;
-            const bool isIdle = inRange(number, idle);
-            const bool isTouch = inRange(number, touch);
+            const bool isIdle = inRange(number, request.idle);
+            const bool isTouch = inRange(number, request.touch);
             if (!isIdle && !isTouch) return;
             for (std::size_t k = 0; k < values.size(); ++k) {
                 if (isIdle) idleStats[k].add(values[k]);
                 if (isTouch) touchStats[k].add(values[k]);
             }
         });
-    if (!error.empty()) {
-        err << "analyze: " << error << "\n";
-        return exitFileError;
+    if (!error.ok()) {
+        AnalyzeProblem p = problem(Kind::unreadableFile);
+        p.readError = error;
+        return p;
     }
-    for (const auto& [name, range] : {std::pair{"idle", idle}, std::pair{"touch", touch}}) {
-        if (range.last > sampleCount) {
-            err << "analyze: the " << name << " range " << rangeText(range)
-                << " reaches outside the file, which has " << sampleCount << " samples\n";
-            return exitUsage;
-        }
+    for (const auto& [option, range] : spans) {
+        if (range.last > sampleCount)
+            return rangeProblem(Kind::rangeOutsideFile, option, range, sampleCount);
     }
 
     out << analysisCsvHeader() << "\n";
     for (int k = 0; k < dataFileChannelCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        out << analysisCsvRow(channelName(k), analyzeIdleTouch(idleStats[i].result(),
-                                                               touchStats[i].result(), minSnr))
+        out << analysisCsvRow(
+                   channelName(k),
+                   analyzeIdleTouch(idleStats[i].result(), touchStats[i].result(), request.minSnr))
             << "\n";
     }
-    return 0;
+    return std::nullopt;
 }
 
-int runAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::variant<AnalyzeRequest, AnalyzeProblem> parseAnalyzeArguments(
+    const std::vector<std::string>& args) {
+    using Kind = AnalyzeProblem::Kind;
     std::optional<std::string> file;
     std::optional<SampleRange> idle;
     std::optional<SampleRange> touch;
@@ -112,31 +115,28 @@ int runAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, s
         if (word == "--idle" || word == "--touch") {
             const auto range = hasValue ? parseSampleRange(args[i + 1]) : std::nullopt;
             if (!range) {
-                err << "analyze: " << word << " needs a range A:B\n" << usage;
-                return exitUsage;
+                AnalyzeProblem p = problem(Kind::rangeExpected);
+                p.option = word;
+                return p;
             }
             (word == "--idle" ? idle : touch) = range;
             ++i;
         } else if (word == "--min-snr") {
             const auto value = hasValue ? parseMinSnr(args[i + 1]) : std::nullopt;
-            if (!value) {
-                err << "analyze: --min-snr needs a number of 0 or more\n" << usage;
-                return exitUsage;
-            }
+            if (!value) return problem(Kind::minSnrExpected);
             minSnr = *value;
             ++i;
         } else if (word.starts_with("--") || file) {
-            err << "analyze: unexpected argument \"" << word << "\"\n" << usage;
-            return exitUsage;
+            AnalyzeProblem p =
+                problem(word.starts_with("--") ? Kind::unknownOption : Kind::unexpectedArgument);
+            p.word = word;
+            return p;
         } else {
             file = word;
         }
     }
-    if (!file || !idle || !touch) {
-        err << "analyze: FILE, --idle and --touch are required\n" << usage;
-        return exitUsage;
-    }
-    return runAnalyze(*file, *idle, *touch, minSnr, out, err);
+    if (!file || !idle || !touch) return problem(Kind::missingArguments);
+    return AnalyzeRequest{*file, *idle, *touch, minSnr};
 }
 
 }  // namespace quor

@@ -4,16 +4,19 @@
 //   analyze FILE --idle A:B --touch C:D [--min-snr X]
 //
 // A..B and C..D are inclusive ranges of sample numbers as `export-csv` numbers them (from 1).
-// Prints the analysis CSV (span_statistics.h) with one row per channel, K00..K17, to `out`.
-// Exit status: 0 done; 1 the file cannot be read; 2 a malformed command line, or a range that
-// is empty or reaches outside the file (a message on `err`, nothing on `out`).
+// Prints the analysis CSV (span_statistics.h) with one row per channel, K00..K17. What goes
+// wrong is told as an AnalyzeProblem, for the command line to word in its language; nothing is
+// printed then.
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "base/regular_file_reader.h"
 
 namespace quor {
 
@@ -26,10 +29,42 @@ struct SampleRange {
 // (an empty range is the caller's error to report).
 std::optional<SampleRange> parseSampleRange(std::string_view text);
 
-int runAnalyze(const std::filesystem::path& file, SampleRange idle, SampleRange touch,
-               double minSnr, std::ostream& out, std::ostream& err);
+struct AnalyzeRequest {
+    std::string file;
+    SampleRange idle;
+    SampleRange touch;
+    double minSnr = 0;
+};
+
+struct AnalyzeProblem {
+    enum class Kind {
+        // The words do not make a request (the usage helps):
+        rangeExpected,       // `option` (--idle or --touch) without a range A:B after it
+        minSnrExpected,      // --min-snr without a number of 0 or more after it
+        unknownOption,       // `word`
+        unexpectedArgument,  // `word`, a second FILE
+        missingArguments,    // FILE, --idle or --touch not given
+        // The request does not fit the file:
+        emptyRange,        // `option`'s `range` is empty or starts at 0
+        rangeOutsideFile,  // `option`'s `range` ends after the file's `sampleCount` samples
+        unreadableFile,    // `readError`
+    };
+    Kind kind = Kind::missingArguments;
+    std::string option;
+    std::string word;
+    SampleRange range;
+    std::uint64_t sampleCount = 0;
+    ReadError readError;
+
+    // Whether the words themselves are wrong, rather than what they ask of the file.
+    bool isUsage() const { return kind <= Kind::missingArguments; }
+};
 
 // `args` are the words after "analyze".
-int runAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+std::variant<AnalyzeRequest, AnalyzeProblem> parseAnalyzeArguments(
+    const std::vector<std::string>& args);
+
+// Writes the CSV to `out`, or nothing and returns the problem.
+std::optional<AnalyzeProblem> runAnalyze(const AnalyzeRequest& request, std::ostream& out);
 
 }  // namespace quor

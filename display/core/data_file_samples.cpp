@@ -1,12 +1,12 @@
 #include "display/core/data_file_samples.h"
 
-#include "display/core/waveform_file.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "display/core/waveform_file.h"
 
 namespace quor {
 namespace {
@@ -55,17 +55,16 @@ void replaceInvalidValues(SampleValues& values, SampleValues& lastAccepted) {
     }
 }
 
-std::string forEachDataFileSample(
+ReadError forEachDataFileSample(
     const std::filesystem::path& path,
     const std::function<void(std::uint64_t number, const SampleValues& values)>& onSample) {
     // The import's own reader, so that sample numbers and values are those of the import and
     // of `export-csv`, line for line.
     WaveformValues lastAccepted{};
     WaveformFileReader reader(lastAccepted);
-    const std::string error = reader.open(path);
-    if (!error.empty()) return error;
-    return reader.readAll(
-        [&](const WaveformValues& values) { onSample(reader.acceptedLines(), values); });
+    if (!reader.open(path).empty()) return reader.readError();
+    reader.readAll([&](const WaveformValues& values) { onSample(reader.acceptedLines(), values); });
+    return reader.readError();
 }
 
 }  // namespace quor

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/regular_file_reader.h"
+
 namespace quor {
 
 inline constexpr int dataFileChannelCount = 16;
@@ -29,9 +31,9 @@ std::optional<SampleValues> dataLineValues(std::string_view line);
 // Turns written values into the values the import shows, keeping `lastAccepted` per channel.
 void replaceInvalidValues(SampleValues& values, SampleValues& lastAccepted);
 
-// Calls onSample(number, values) for each sample in file order. Returns "" on success,
-// otherwise the file error (samples before it were delivered).
-std::string forEachDataFileSample(
+// Calls onSample(number, values) for each sample in file order. Returns the file error, if any
+// (samples before it were delivered).
+ReadError forEachDataFileSample(
     const std::filesystem::path& path,
     const std::function<void(std::uint64_t number, const SampleValues& values)>& onSample);
 

@@ -29,37 +29,47 @@ void appendNumber(std::string& out, std::uint64_t v) {
     out.append(digits, result.ptr);
 }
 
+ExportCsvResult failed(ExportCsvResult::Outcome outcome, std::string reason = {}) {
+    ExportCsvResult result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    return result;
+}
+
+ExportCsvResult unreadable(const ReadError& error) {
+    ExportCsvResult result = failed(ExportCsvResult::Outcome::unreadableInput);
+    result.readError = error;
+    return result;
+}
+
 }  // namespace
 
-int runExportCsv(const std::string& inPath, const std::string& outPath, std::ostream& out,
-                 std::ostream& err) {
-    auto fail = [&](const std::string& message) {
-        err << "export-csv: " << message << '\n';
-        return 1;
-    };
+ExportCsvResult exportCsv(const std::string& inPath, const std::string& outPath,
+                          std::ostream& out) {
+    using Outcome = ExportCsvResult::Outcome;
     WaveformValues lastValue{};
     WaveformFileReader reader(lastValue);
-    if (std::string error = reader.open(inPath); !error.empty()) return fail(error);
+    if (!reader.open(inPath).empty()) return unreadable(reader.readError());
 
     const bool toStdout = outPath == "-";
-    const std::string quotedOut = "\"" + outPath + "\"";
     std::optional<AtomicFileWriter> file;
     if (!toStdout) {
         // Replacing the input would lose the recording before a single row of it is read.
-        if (sameFile(inPath, outPath)) return fail(quotedOut + " is the input file");
+        if (sameFile(inPath, outPath)) return failed(Outcome::outputIsInput);
         file.emplace(outPath);
         std::string reason;
-        if (!file->open(reason)) return fail(quotedOut + ": " + reason);
+        if (!file->open(reason)) return failed(Outcome::unwritableOutput, reason);
     }
 
-    std::string writeError;
+    std::optional<ExportCsvResult> writeFailure;
     auto emit = [&](const std::string& bytes) {
-        if (!writeError.empty()) return;
+        if (writeFailure) return;
         if (file) {
             std::string reason;
-            if (!file->write(bytes, reason)) writeError = quotedOut + ": " + reason;
+            if (!file->write(bytes, reason))
+                writeFailure = failed(Outcome::unwritableOutput, reason);
         } else if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-            writeError = "cannot write to standard output";
+            writeFailure = failed(Outcome::standardOutputFailed);
         }
     };
 
@@ -79,21 +89,19 @@ int runExportCsv(const std::string& inPath, const std::string& outPath, std::ost
         }
     };
     // A failed write ends the reading: the rest would go nowhere.
-    while (writeError.empty() && reader.step(onRow)) {
+    while (!writeFailure && reader.step(onRow)) {
     }
-    if (!reader.error().empty()) return fail(reader.error());
+    if (!reader.readError().ok()) return unreadable(reader.readError());
     emit(rows);
-    if (writeError.empty()) {
+    if (!writeFailure) {
         std::string reason;
-        if (file && !file->commit(reason)) writeError = quotedOut + ": " + reason;
-        if (!file && !out.flush()) writeError = "cannot write to standard output";
+        if (file && !file->commit(reason)) writeFailure = failed(Outcome::unwritableOutput, reason);
+        if (!file && !out.flush()) writeFailure = failed(Outcome::standardOutputFailed);
     }
-    if (!writeError.empty()) return fail(writeError);
-    if (reader.skippedLines() > 0) {
-        err << "export-csv: skipped " << reader.skippedLines()
-            << " line(s) outside the waveform data format\n";
-    }
-    return 0;
+    if (writeFailure) return *writeFailure;
+    ExportCsvResult done;
+    done.skippedLines = reader.skippedLines();
+    return done;
 }
 
 }  // namespace quor

@@ -86,10 +86,10 @@ WaveformFileReader::~WaveformFileReader() = default;
 
 std::string WaveformFileReader::open(const std::filesystem::path& path) {
     path_ = path;
-    const ReadError error = lines_.open(path);
+    readError_ = lines_.open(path);
     totalBytes_ = lines_.totalBytes();
-    done_ = !error.ok();
-    error_ = done_ ? error.describe(path) : std::string();
+    done_ = !readError_.ok();
+    error_ = done_ ? readError_.describe(path) : std::string();
     return error_;
 }
 
@@ -108,7 +108,10 @@ bool WaveformFileReader::step(const RowCallback& onRow, std::size_t maxBytes) {
     bytesRead_ = lines_.bytesRead();
     if (more) return true;
     done_ = true;
-    if (!lines_.error().ok()) error_ = lines_.error().describe(path_);
+    if (!lines_.error().ok()) {
+        readError_ = lines_.error();
+        error_ = readError_.describe(path_);
+    }
     return false;
 }
 

@@ -70,6 +70,8 @@ class WaveformFileReader {
 
     bool done() const { return done_; }
     const std::string& error() const { return error_; }
+    // The failure behind error(), for a caller that words it in its own language.
+    const ReadError& readError() const { return readError_; }
     std::uint64_t bytesRead() const { return bytesRead_; }
     // The file's size at open(); 0 when unknown.
     std::uint64_t totalBytes() const { return totalBytes_; }
@@ -84,6 +86,7 @@ class WaveformFileReader {
     RegularFileLines lines_;
     bool done_ = false;
     std::string error_;
+    ReadError readError_;
     std::uint64_t bytesRead_ = 0;
     std::uint64_t totalBytes_ = 0;
     std::uint64_t acceptedLines_ = 0;

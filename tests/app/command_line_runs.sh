@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The built program, run the way a shell runs it, with no display at all: --version, --help,
-# a bad command line and `generate` answer without one, with their exit codes, in the language
-# the settings and the system ask for.
+# a bad command line, `generate` and the file commands answer without one, with their exit
+# codes, in the language the settings and the system ask for.
 # Usage: command_line_runs.sh PROGRAM GOLDEN_DIR
 set -uo pipefail
 program=$1
@@ -96,6 +96,49 @@ speaks "generate on a C locale" C '未知选项 --bogus' -- generate --bogus
 speaks "generate --lang zh" en_US.UTF-8 '未知选项 --bogus' -- generate --lang zh --bogus
 speaks "generate --lang en" C 'unknown option --bogus' -- generate --lang=en --bogus
 speaks "a subcommand's --lang is not kept" C '未知选项 --bogus' -- generate --bogus
+# The file commands' errors, in Chinese with nothing kept on a C locale, and in English with the
+# subcommand's --lang en: the exit code, nothing on stdout and the message in that language.
+tells() {  # tells NAME CODE CHINESE-PATTERN ENGLISH-PATTERN -- COMMAND ARGS...
+    local name=$1 code=$2 chinese=$3 english=$4
+    shift 5
+    local command=$1
+    shift
+    local lang pattern got
+    for lang in zh en; do
+        local words=("$command" "$@")
+        pattern=$chinese
+        if [ "$lang" = en ]; then
+            words=("$command" --lang en "$@")
+            pattern=$english
+        fi
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES \
+            -u XDG_CONFIG_HOME HOME="$home" LANG=C timeout 60 "$program" "${words[@]}" \
+            >"$scratch/out" 2>"$scratch/err"
+        got=$?
+        checks=$((checks + 1))
+        if [ "$got" -ne "$code" ] || [ -s "$scratch/out" ] || ! grep -q -- "$pattern" "$scratch/err"; then
+            echo "FAIL $name ($lang): exit $got (want $code), want \"$pattern\""
+            cat "$scratch/out" "$scratch/err"
+            failures=$((failures + 1))
+        else
+            echo "ok   $name ($lang)"
+        fi
+    done
+}
+data=003B0000570000$(printf '1%.0s' $(seq 64))$(printf '0%.0s' $(seq 52))
+printf '%s\r\n' "$data" "$data" "$data" "$data" "$data" "$data" >"$scratch/rec.txt"
+rec="$scratch/rec.txt"
+printf '//a project line\r\n%s\r\n' "$data" >"$scratch/mixed.txt"
+tells "analyze bad range" 2 '\-\-idle 需要一个范围 A:B' '\-\-idle needs a range A:B' -- analyze "$rec" --idle 1-4 --touch 5:6
+tells "analyze empty range" 2 '4:3 为空' 'range 4:3 is empty' -- analyze "$rec" --idle 4:3 --touch 5:6
+tells "analyze range outside the file" 2 '文件只有 6 个样本' 'which has 6 samples' -- analyze "$rec" --idle 1:4 --touch 5:7
+tells "analyze missing file" 1 '无法打开 ".*none.txt"' 'cannot open ".*none.txt"' -- analyze "$scratch/none.txt" --idle 1:4 --touch 5:6
+tells "analyze bad --min-snr" 2 '不小于 0 的数' 'a number of 0 or more' -- analyze "$rec" --idle 1:4 --touch 5:6 --min-snr x
+tells "analyze unexpected argument" 2 '多余的参数 extra' 'unexpected argument extra' -- analyze "$rec" extra --idle 1:4 --touch 5:6
+tells "analyze missing arguments" 2 '需要 FILE、--idle 和 --touch' 'FILE, --idle and --touch are required' -- analyze "$rec" --idle 1:4
+tells "analyze usage" 2 '^用法： quor-touch-tool analyze' '^Usage: quor-touch-tool analyze' -- analyze "$rec"
+tells "export-csv missing input" 1 '无法打开 ".*none.txt"' 'cannot open ".*none.txt"' -- export-csv "$scratch/none.txt" -
+tells "export-csv skipped lines" 0 '已跳过 1 行' 'skipped 1 line' -- export-csv "$scratch/mixed.txt" "$scratch/out.csv"
 printf '[General]\nlanguage=en\n' >"$conf"
 speaks "generate in the kept language" C 'unknown option --bogus' -- generate --bogus
 speaks "export-csv help in the kept language" C 'Usage:' -- export-csv -h

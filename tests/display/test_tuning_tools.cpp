@@ -679,8 +679,8 @@ TEST_F(TuningTools, StatisticsPanelOverTheVisibleSpanAndMarkedSpansMatchAnalyze)
     panel.setMinSnr(5);
 
     // The same figures as the command line's.
-    std::ostringstream out, err;
-    ASSERT_EQ(runAnalyze(data, {1, 4}, {5, 6}, 5, out, err), 0);
+    std::ostringstream out;
+    ASSERT_FALSE(runAnalyze({data.string(), {1, 4}, {5, 6}, 5}, out));
     EXPECT_NE(out.str().find("K00,100.0000,4.0000,1.4142,45.0000,11.2500,pass"), std::string::npos);
     const QString csv = panel.csvText();
     EXPECT_TRUE(csv.startsWith(QStringLiteral("channel,count,mean,min,max,noise_pp,noise_rms,")));

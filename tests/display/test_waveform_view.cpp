@@ -495,9 +495,7 @@ TEST_F(WaveformViewTest, ExportsRefuseAReadOnlyFileAndLeaveItAsItWas) {
     };
     for (const Case& c : cases) {
         const auto target = dir.path() / c.name;
-        {
-            std::ofstream(target) << "kept";
-        }
+        { std::ofstream(target) << "kept"; }
         std::filesystem::permissions(target, std::filesystem::perms::owner_read |
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
@@ -715,8 +713,8 @@ TEST_F(WaveformViewTest, StatisticsSpanIsTheSavedFilesSampleNumbersForAnalyze) {
     const auto data = dir.path() / "rec.txt";
     fx().dialogs.answers.push_back({true, qpath(data)});
     form().Button(3)->click();
-    std::ostringstream out, err;
-    ASSERT_EQ(runAnalyze(data, {1500, 1800}, {1500, 1800}, 5, out, err), 0) << err.str();
+    std::ostringstream out;
+    ASSERT_FALSE(runAnalyze({data.string(), {1500, 1800}, {1500, 1800}, 5}, out));
     // analyze: channel,baseline,noise_pp,noise_rms,...; the table: mean, min, max, pp, rms.
     const std::string expected = "K02," + table->item(0, 2)->text().toStdString() + "," +
                                  table->item(0, 5)->text().toStdString() + "," +

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "display/core/analyze_command.h"
@@ -183,10 +186,10 @@ struct Sample {
 
 std::vector<Sample> readSamples(const std::filesystem::path& path, std::string* error = nullptr) {
     std::vector<Sample> out;
-    const std::string e = forEachDataFileSample(path, [&](std::uint64_t n, const SampleValues& v) {
+    const ReadError e = forEachDataFileSample(path, [&](std::uint64_t n, const SampleValues& v) {
         out.push_back({n, v});
     });
-    if (error) *error = e;
+    if (error) *error = e.ok() ? std::string() : e.describe(path);
     return out;
 }
 
@@ -227,15 +230,17 @@ TEST(DataFileSamples, MissingFileIsAnError) {
 // --- analyze --------------------------------------------------------------------------------
 
 struct CommandRun {
-    int status;
+    std::optional<AnalyzeProblem> problem;
     std::string out;
-    std::string err;
 };
 
+// Parsed and run as the command line runs it.
 CommandRun analyze(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = runAnalyzeCommand(args, out, err);
-    return {status, out.str(), err.str()};
+    const auto parsed = parseAnalyzeArguments(args);
+    if (const auto* problem = std::get_if<AnalyzeProblem>(&parsed)) return {*problem, {}};
+    std::ostringstream out;
+    const auto problem = runAnalyze(std::get<AnalyzeRequest>(parsed), out);
+    return {problem, out.str()};
 }
 
 class AnalyzeCommand : public ::testing::Test {
@@ -261,7 +266,7 @@ class AnalyzeCommand : public ::testing::Test {
 
 TEST_F(AnalyzeCommand, PrintsOneRowPerChannelInChannelOrder) {
     const CommandRun run = analyze({file, "--idle", "1:4", "--touch", "5:6"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.problem);
     std::vector<std::string> lines;
     std::istringstream in(run.out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -272,53 +277,84 @@ TEST_F(AnalyzeCommand, PrintsOneRowPerChannelInChannelOrder) {
     EXPECT_EQ(lines[9], "K10,0.0000,0.0000,0.0000,0.0000,,fail");
     // K17 idle 10 12 12 12: mean 11.5, pp 2, rms sqrt(0.75); touched 12: signal 0.5, snr 0.25.
     EXPECT_EQ(lines[16], "K17,11.5000,2.0000,0.8660,0.5000,0.2500,fail");
-    EXPECT_TRUE(run.err.empty());
 }
 
 TEST_F(AnalyzeCommand, MinimumSnrAndOverlappingRanges) {
     const CommandRun run = analyze({file, "--touch", "4:6", "--idle", "1:4", "--min-snr", "0.2"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.problem);
     // touched 100 140 150: mean 130, signal 30, snr 7.5. K17 touched 12: snr 0.25 >= 0.2.
     EXPECT_NE(run.out.find("K00,100.0000,4.0000,1.4142,30.0000,7.5000,pass\n"), std::string::npos);
     EXPECT_NE(run.out.find("K17,11.5000,2.0000,0.8660,0.5000,0.2500,pass\n"), std::string::npos);
 }
 
-TEST_F(AnalyzeCommand, BadRangesAndArgumentsExitWithTwoAndPrintNoCsv) {
+// Each fault is told by its kind and what the message needs (the option, the range, the
+// file's sample count, the word, the read failure), and no CSV is printed.
+TEST_F(AnalyzeCommand, BadRangesAndArgumentsAreToldAsProblems) {
+    using Kind = AnalyzeProblem::Kind;
     struct Case {
         std::vector<std::string> args;
-        int status;
-        const char* message;
+        Kind kind;
+        const char* option = "";
+        const char* word = "";
+        SampleRange range{};
+        std::uint64_t sampleCount = 0;
     };
     const std::vector<Case> cases{
-        {{file, "--idle", "0:4", "--touch", "5:6"}, 2, "idle range 0:4"},
-        {{file, "--idle", "4:3", "--touch", "5:6"}, 2, "is empty"},
-        {{file, "--idle", "1:4", "--touch", "5:7"}, 2, "has 6 samples"},
-        {{file, "--idle", "7:7", "--touch", "5:6"}, 2, "reaches outside"},
-        {{file, "--idle", "1-4", "--touch", "5:6"}, 2, "--idle needs a range"},
-        {{file, "--idle", "1:4", "--touch", "+5:6"}, 2, "--touch needs a range"},
-        {{file, "--idle", "1:4", "--touch"}, 2, "--touch needs a range"},
-        {{file, "--idle", "1:4"}, 2, "are required"},
-        {{file, "--idle", "1:4", "--touch", "5:6", "--min-snr", "x"}, 2, "--min-snr"},
-        {{file, "--idle", "1:4", "--touch", "5:6", "--min-snr", "-1"}, 2, "--min-snr"},
-        {{file, "extra", "--idle", "1:4", "--touch", "5:6"}, 2, "unexpected argument"},
-        {{file, "--idle", "1:4", "--touch", "5:6", "--fast"}, 2, "unexpected argument"},
-        {{file + ".missing", "--idle", "1:4", "--touch", "5:6"}, 1, "cannot open"},
+        {{file, "--idle", "0:4", "--touch", "5:6"}, Kind::emptyRange, "--idle", "", {0, 4}},
+        {{file, "--idle", "1:4", "--touch", "4:3"}, Kind::emptyRange, "--touch", "", {4, 3}},
+        {{file, "--idle", "1:4", "--touch", "5:7"},
+         Kind::rangeOutsideFile,
+         "--touch",
+         "",
+         {5, 7},
+         6},
+        {{file, "--idle", "7:7", "--touch", "5:6"},
+         Kind::rangeOutsideFile,
+         "--idle",
+         "",
+         {7, 7},
+         6},
+        {{file, "--idle", "1-4", "--touch", "5:6"}, Kind::rangeExpected, "--idle"},
+        {{file, "--idle", "1:4", "--touch", "+5:6"}, Kind::rangeExpected, "--touch"},
+        {{file, "--idle", "1:4", "--touch"}, Kind::rangeExpected, "--touch"},
+        {{file, "--idle", "1:4"}, Kind::missingArguments},
+        {{"--idle", "1:4", "--touch", "5:6"}, Kind::missingArguments},
+        {{file, "--idle", "1:4", "--touch", "5:6", "--min-snr", "x"}, Kind::minSnrExpected},
+        {{file, "--idle", "1:4", "--touch", "5:6", "--min-snr", "-1"}, Kind::minSnrExpected},
+        {{file, "--idle", "1:4", "--touch", "5:6", "--min-snr"}, Kind::minSnrExpected},
+        {{file, "extra", "--idle", "1:4", "--touch", "5:6"}, Kind::unexpectedArgument, "", "extra"},
+        {{file, "--idle", "1:4", "--touch", "5:6", "--fast"}, Kind::unknownOption, "", "--fast"},
+        {{file + ".missing", "--idle", "1:4", "--touch", "5:6"}, Kind::unreadableFile},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        std::string shown;
+        for (const std::string& word : c.args) shown += word + " ";
+        SCOPED_TRACE(shown);
         const CommandRun run = analyze(c.args);
-        EXPECT_EQ(run.status, c.status);
+        ASSERT_TRUE(run.problem);
+        EXPECT_EQ(run.problem->kind, c.kind);
+        EXPECT_EQ(run.problem->option, c.option);
+        EXPECT_EQ(run.problem->word, c.word);
+        EXPECT_EQ(run.problem->range.first, c.range.first);
+        EXPECT_EQ(run.problem->range.last, c.range.last);
+        EXPECT_EQ(run.problem->sampleCount, c.sampleCount);
+        EXPECT_EQ(run.problem->isUsage(), c.kind != Kind::emptyRange &&
+                                              c.kind != Kind::rangeOutsideFile &&
+                                              c.kind != Kind::unreadableFile);
         EXPECT_TRUE(run.out.empty());
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+    const CommandRun missing = analyze({file + ".missing", "--idle", "1:4", "--touch", "5:6"});
+    EXPECT_EQ(missing.problem->readError.failure, ReadFailure::openFailed);
+    EXPECT_EQ(missing.problem->readError.errorNumber, ENOENT);
 }
 
 TEST(AnalyzeCommandFile, AnEmptyFileHasNoSamples) {
     TempDir dir;
     const CommandRun run =
         analyze({writeFile(dir, "e.txt", "").string(), "--idle", "1:1", "--touch", "1:1"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("has 0 samples"), std::string::npos);
+    ASSERT_TRUE(run.problem);
+    EXPECT_EQ(run.problem->kind, AnalyzeProblem::Kind::rangeOutsideFile);
+    EXPECT_EQ(run.problem->sampleCount, 0u);
 }
 
 // --- touch margins --------------------------------------------------------------------------

@@ -100,17 +100,19 @@ TEST(ExportCsv, TableOfAwkwardLines) {
     TempDir dir;
     writeFile(dir.path() / "in.txt", "\xEF\xBB\xBF" + file);
     std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(), "-", out, err), 0);
+    const ExportCsvResult toStdout = exportCsv((dir.path() / "in.txt").string(), "-", out);
+    EXPECT_TRUE(toStdout.ok());
     EXPECT_EQ(out.str(), want);
-    EXPECT_NE(err.str().find("skipped " + std::to_string(skipped) + " line"), std::string::npos)
-        << err.str();
+    EXPECT_EQ(toStdout.skippedLines, static_cast<std::uint64_t>(skipped));
 
     // To a file: the same bytes, and nothing left beside it.
     std::ostringstream none;
     const auto target = dir.path() / "out.csv";
     writeFile(target, "old");
-    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(), target.string(), none, err), 0);
+    const ExportCsvResult toFile =
+        exportCsv((dir.path() / "in.txt").string(), target.string(), none);
+    EXPECT_TRUE(toFile.ok());
+    EXPECT_EQ(toFile.skippedLines, static_cast<std::uint64_t>(skipped));
     EXPECT_EQ(none.str(), "");
     EXPECT_EQ(readFile(target), want);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -122,10 +124,10 @@ TEST(ExportCsv, EmptyFileGivesTheHeaderAndNoComplaint) {
     TempDir dir;
     writeFile(dir.path() / "in.txt", "");
     std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(), "-", out, err), 0);
+    const ExportCsvResult result = exportCsv((dir.path() / "in.txt").string(), "-", out);
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(out.str(), header);
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(result.skippedLines, 0u);
 }
 
 TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
@@ -135,29 +137,28 @@ TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
     struct Case {
         const char* name;
         std::string in;
-        const char* says;
+        ReadFailure failure;
     };
     const std::vector<Case> cases{
-        {"missing", (dir.path() / "nope.txt").string(), "No such file"},
-        {"folder", dir.path().string(), "directory"},
-        {"endless device", "/dev/zero", "not a regular file"},
-        {"FIFO without a writer", fifo.string(), "not a regular file"},
+        {"missing", (dir.path() / "nope.txt").string(), ReadFailure::openFailed},
+        {"folder", dir.path().string(), ReadFailure::folder},
+        {"endless device", "/dev/zero", ReadFailure::notRegularFile},
+        {"FIFO without a writer", fifo.string(), ReadFailure::notRegularFile},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(runExportCsv(c.in, "-", out, err), 1) << c.name;
-        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.name << ": " << err.str();
+        const ExportCsvResult result = exportCsv(c.in, "-", out);
+        EXPECT_EQ(result.outcome, ExportCsvResult::Outcome::unreadableInput) << c.name;
+        EXPECT_EQ(result.readError.failure, c.failure) << c.name;
         EXPECT_EQ(out.str(), "") << c.name;
     }
 
     writeFile(dir.path() / "in.txt", dataLine({1}) + "\r\n");
     std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(),
-                           (dir.path() / "no-dir" / "out.csv").string(), out, err),
-              1);
-    EXPECT_NE(err.str().find("cannot create"), std::string::npos) << err.str();
+    const ExportCsvResult result = exportCsv((dir.path() / "in.txt").string(),
+                                             (dir.path() / "no-dir" / "out.csv").string(), out);
+    EXPECT_EQ(result.outcome, ExportCsvResult::Outcome::unwritableOutput);
+    EXPECT_NE(result.reason.find("cannot create"), std::string::npos) << result.reason;
 }
 
 // Where a save would refuse its target, so does the export, for root as for the user nobody
@@ -188,33 +189,34 @@ TEST(ExportCsv, RefusesToReplaceWhatASaveKeeps) {
     };
     const auto before = entryCount();
 
+    using Outcome = ExportCsvResult::Outcome;
     struct Case {
         const char* name;
         fs::path out;
-        const char* says;
+        Outcome outcome;
+        const char* says;  // the writer's reason
         fs::path kept;
         std::string keeps;
     };
     const std::vector<Case> cases{
-        {"the input", in, "is the input file", in, recording},
-        {"a link to the input", dir.path() / "link.txt", "is the input file", in, recording},
-        {"another spelling", dir.path() / "a" / ".." / "in.txt", "is the input file", in,
+        {"the input", in, Outcome::outputIsInput, "", in, recording},
+        {"a link to the input", dir.path() / "link.txt", Outcome::outputIsInput, "", in, recording},
+        {"another spelling", dir.path() / "a" / ".." / "in.txt", Outcome::outputIsInput, "", in,
          recording},
-        {"a hard link", dir.path() / "hard.txt", "is the input file", in, recording},
-        {"read-only", readOnly, "read-only", readOnly, "kept"},
+        {"a hard link", dir.path() / "hard.txt", Outcome::outputIsInput, "", in, recording},
+        {"read-only", readOnly, Outcome::unwritableOutput, "read-only", readOnly, "kept"},
     };
     for (const uid_t user : users) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (user == 0 ? " as root" : " as a user"));
             const std::string result = test::runAs(user, [&] {
                 std::ostringstream out;
-                std::ostringstream err;
-                const int code = runExportCsv(in.string(), c.out.string(), out, err);
-                return std::to_string(code) + " " + out.str() + err.str();
+                const ExportCsvResult r = exportCsv(in.string(), c.out.string(), out);
+                return std::to_string(static_cast<int>(r.outcome)) + " " + out.str() + r.reason;
             });
-            EXPECT_EQ(result.rfind("1 export-csv: ", 0), 0u) << result;
+            EXPECT_EQ(result.rfind(std::to_string(static_cast<int>(c.outcome)) + " ", 0), 0u)
+                << result;
             EXPECT_NE(result.find(c.says), std::string::npos) << result;
-            EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 1) << result;
             EXPECT_EQ(readFile(c.kept), c.keeps);
             EXPECT_EQ(entryCount(), before);
         }
@@ -232,11 +234,10 @@ TEST(ExportCsv, FullDiskKeepsTheOldOutput) {
     const auto target = disk.path() / "out.csv";
     writeFile(target, "old");
     std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runExportCsv((dir.path() / "in.txt").string(), target.string(), out, err), 1);
-    const std::string says = err.str();
-    EXPECT_NE(says.find("No space left on device"), std::string::npos) << says;
-    EXPECT_EQ(std::count(says.begin(), says.end(), '\n'), 1) << says;
+    const ExportCsvResult result =
+        exportCsv((dir.path() / "in.txt").string(), target.string(), out);
+    EXPECT_EQ(result.outcome, ExportCsvResult::Outcome::unwritableOutput);
+    EXPECT_NE(result.reason.find("No space left on device"), std::string::npos) << result.reason;
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
                             std::filesystem::directory_iterator()),
