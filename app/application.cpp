@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 #include "app/dropped_reports_status.h"
 #include "app/language.h"
@@ -14,6 +15,7 @@
 #include "display/tuning_actions.h"
 #include "display/waveform_setup_bar.h"
 #include "display/waveform_stats_panel.h"
+#include "display/waveform_view.h"
 #include "display/waveform_window_toggle.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/key_value_recorder.h"
@@ -51,6 +53,13 @@ Application::Application(Platform& platform) : platform_(platform) {
         std::make_unique<TuningActions>(*form1_, state_, platform_, form1_->keyChart());
     chartMouse_ = std::make_unique<ChartMouse>(*form1_, state_, form1_->keyChart());
     dispatch_ = std::make_unique<ReportDispatch>(state_, *form1_, *form2_, *form3_);
+    // The live time axis's rate is measured on when reports reached the reader, not on when a
+    // run of them was decoded: runs come every 16 ms, which would skew a one-second measurement.
+    form3_->view().setClock([this] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   dispatch_->currentArrival().time_since_epoch())
+            .count();
+    });
     addTuningTools();
     link_->setReportHandler([this] { dispatch_->decodeCurrentReport(link_->reportArrival()); });
     link_->setRunHandlers([this] { form1_->keyChart().holdTexts(true); },

@@ -20,6 +20,8 @@ public:
     using ArrivalTime = std::chrono::steady_clock::time_point;
     // Decodes SessionState::reportBuffer, a report that arrived at the given time.
     void decodeCurrentReport(ArrivalTime arrival = std::chrono::steady_clock::now());
+    // When the report being decoded arrived from the kit.
+    ArrivalTime currentArrival() const { return arrival_; }
 
     // Run after a key-values report was shown on the key chart (with its touch mask and arrival
     // time), and after a waveform report was logged: the tuning tools follow the live values

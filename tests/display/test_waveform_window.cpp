@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -156,6 +158,20 @@ class WaveformWindowTest : public ::testing::Test {
 };
 
 AppFixture* WaveformWindowTest::fx_ = nullptr;
+
+// Reports reach the window in runs, decoded together; the time axis's rate must come from when
+// each reached the reader (here exactly 1 ms apart), not from when the run was decoded.
+TEST_F(WaveformWindowTest, TheLiveRateIsMeasuredOnTheReportsArrivalTimes) {
+    tick(0);
+    const auto start = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    for (int i = 0; i < 1500; ++i) {
+        fx_->applyReport(waveformReportAll(static_cast<std::uint16_t>(0x40 + i % 8)),
+                         start + std::chrono::milliseconds(i));
+    }
+    const std::optional<double> rate = form().view().reportRate();
+    ASSERT_TRUE(rate.has_value());
+    EXPECT_NEAR(*rate, 1000.0, 0.5);
+}
 
 TEST_F(WaveformWindowTest, ReportValuesGoToTheirChannelsOnePointPerReport) {
     tick(0);
