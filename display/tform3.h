@@ -126,14 +126,6 @@ class TForm3 : public QWidget {
     // axis shows seconds for imported data only with one.
     void setImportedReportRate(std::optional<double> reportsPerSecond);
 
-    // The time base. Every waveform report takes the next position of one count kept for the
-    // whole run, and each line's placement says which position each of its points came from.
-    // The chart shows a position as its sample number: live, the number the report has in the
-    // waveform log's recording (its sample number in a saved file, and for `analyze`); with
-    // imported data, the imported file's own numbers. Positions before the recording's first
-    // sample get numbers of 0 and below.
-    std::int64_t sampleOrigin() const;
-
     static constexpr const char* defaultSaveName = "VuveZaruzChanel.txt";
     static constexpr const char* fileFilter = "*.txt||*.*";
 
@@ -207,6 +199,11 @@ class TForm3 : public QWidget {
     // While an import reads its file it lets the event loop run: reports go on feeding the live
     // lines meanwhile, the close box waits.
 
+    // The time base. Every live waveform report takes the next position of one count kept for
+    // the whole run, and each line's placement says which position each of its points came from.
+    // The chart shows a position as its sample number: the number the report has in the waveform
+    // log's recording (its sample number in a saved file, and for `analyze`); positions before
+    // the recording's first sample get numbers of 0 and below.
     // The position of the newest live report, and the position of the live recording's sample 0.
     // The imported lines count their own positions: the file's row numbers, from 1.
     std::int64_t position_ = 0;

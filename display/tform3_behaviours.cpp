@@ -175,12 +175,10 @@ std::uint16_t TForm3::feedChannel(int k, std::uint16_t value) {
 }
 
 std::optional<std::uint64_t> TForm3::nextLoggedSample() const {
-    if (waveformLog_ == nullptr || waveformLog_->full()) return std::nullopt;
+    if (waveformLog_ == nullptr) return std::nullopt;
     const std::size_t length =
         std::min<std::size_t>(state_.inputReportLength, state_.reportBuffer.size());
-    if (!WaveformLog::isSampleReport(std::span(state_.reportBuffer.data(), length)))
-        return std::nullopt;
-    return waveformLog_->sampleCount() + 1;
+    return waveformLog_->nextSampleNumber(std::span(state_.reportBuffer.data(), length));
 }
 
 void TForm3::placeReport(std::optional<std::uint64_t> logged) {
@@ -192,10 +190,6 @@ void TForm3::placeReport(std::optional<std::uint64_t> logged) {
             applySampleOrigin();
         }
     }
-}
-
-std::int64_t TForm3::sampleOrigin() const {
-    return state_.showingImportedData != 0 ? 0 : liveOrigin_;
 }
 
 void TForm3::applySampleOrigin() {

@@ -103,8 +103,18 @@ bool WaveformLog::isSampleReport(std::span<const std::uint8_t> report) {
     return report.size() >= bytesThroughLastValue && report[0] == 0;
 }
 
+bool WaveformLog::takes(std::size_t bytes) const {
+    return spillError_.empty() || pending_.size() + bytes <= heldAfterSpillFailure;
+}
+
+std::optional<std::uint64_t> WaveformLog::nextSampleNumber(
+    std::span<const std::uint8_t> report) const {
+    if (!isSampleReport(report) || !takes(report.size())) return std::nullopt;
+    return sampleCount_ + 1;
+}
+
 bool WaveformLog::appendReport(std::span<const std::uint8_t> report) {
-    if (!spillError_.empty() && pending_.size() + report.size() > heldAfterSpillFailure) {
+    if (!takes(report.size())) {
         ++droppedReports_;
         return false;
     }

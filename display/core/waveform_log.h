@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ class WaveformLog {
     // file is this count once it is appended.
     std::uint64_t sampleCount() const { return sampleCount_; }
     static bool isSampleReport(std::span<const std::uint8_t> report);
+    // The sample number appendReport would give this report now; nothing when it would give
+    // none (not a sample, or dropped for want of room). Lets a window place a report before it
+    // is logged.
+    std::optional<std::uint64_t> nextSampleNumber(std::span<const std::uint8_t> report) const;
 
     // Line i < lineCount(), without line break: a report as two upper-case hex digits per byte,
     // no separators; a text line as appended.
@@ -103,6 +108,9 @@ class WaveformLog {
     std::vector<std::string> texts_;
     std::size_t lineCount_ = 0;
     std::uint64_t sampleCount_ = 0;
+
+    // Whether a report of `bytes` is taken, or dropped because the memory bound is reached.
+    bool takes(std::size_t bytes) const;
 
     std::unique_ptr<SpillFile> spill_;
     std::uint64_t droppedReports_ = 0;
