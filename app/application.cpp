@@ -6,26 +6,26 @@
 #include "app/dropped_reports_status.h"
 #include "app/language.h"
 #include "app/report_dispatch.h"
-#include "display/chart_mouse.h"
-#include "display/key_chart.h"
-#include "display/key_chart_image_button.h"
-#include "display/key_chart_notes.h"
-#include "display/pause_mark.h"
-#include "display/tform3.h"
-#include "display/tuning_actions.h"
-#include "display/waveform_setup_bar.h"
-#include "display/waveform_stats_panel.h"
-#include "display/waveform_view.h"
-#include "display/waveform_window_toggle.h"
+#include "keychart/chart_mouse.h"
+#include "keychart/key_chart.h"
+#include "keychart/key_chart_image_button.h"
+#include "keychart/key_chart_notes.h"
 #include "kit/link/kit_link.h"
-#include "mainwindow/key_value_recorder.h"
 #include "mainwindow/language_switch.h"
 #include "mainwindow/tform1.h"
-#include "mainwindow/touch_margins_window.h"
 #include "registers/file_actions.h"
 #include "registers/tform2.h"
+#include "tuning/key_value_recorder.h"
+#include "tuning/touch_margins_window.h"
+#include "tuning/tuning_actions.h"
 #include "ui/status_line.h"
 #include "ui/window_placement.h"
+#include "waveform/pause_mark.h"
+#include "waveform/tform3.h"
+#include "waveform/waveform_setup_bar.h"
+#include "waveform/waveform_stats_panel.h"
+#include "waveform/waveform_view.h"
+#include "waveform/waveform_window_toggle.h"
 
 namespace quor {
 
@@ -46,7 +46,7 @@ Application::Application(Platform& platform) : platform_(platform) {
                        *mainStatus_);  // a child of the main window
     form3_->setWaveformLog(&form1_->waveformLog());
     form1_->keyChart().notes().followWaveformWindow(*form3_);
-    new PauseMark(*form3_);                                      // a child of the window
+    new PauseMark(*form3_);        // a child of the window
     new WindowPlacement(*form1_);  // a child of the main window
     waveformToggle_ = std::make_unique<WaveformWindowToggle>(*form1_, *form3_, state_, platform_);
     tuningActions_ =

@@ -9,8 +9,8 @@
 
 #include "app/command_line.h"
 #include "base/regular_file_reader.h"
-#include "display/core/analyze_command.h"
-#include "display/core/waveform_csv.h"
+#include "recording/waveform_csv.h"
+#include "tuning/core/analyze_command.h"
 
 namespace quor {
 namespace {

@@ -4,21 +4,23 @@
 #include <QCoreApplication>
 #include <span>
 
-#include "display/key_chart.h"
-#include "display/tform3.h"
+#include "keychart/key_chart.h"
 #include "kit/core/decoder.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
+#include "waveform/tform3.h"
 
 namespace quor {
 
 // The windows' side of the decoder: each call lands on the widget or display part it names.
 class ReportDispatch::WindowSink : public DecoderSink {
-public:
+  public:
     WindowSink(ReportDispatch& dispatch, TForm1& form1, TForm2& form2, TForm3& form3)
         : dispatch_(dispatch), form1_(form1), form2_(form2), form3_(form3) {}
 
-    void showKeyValue(int key, std::uint16_t rawValue) override { form1_.keyChart().showKeyValue(key, rawValue); }
+    void showKeyValue(int key, std::uint16_t rawValue) override {
+        form1_.keyChart().showKeyValue(key, rawValue);
+    }
     void showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) override {
         form1_.keyChart().showTouchAndPins(touchMask, pinLevels);
         if (dispatch_.keyValuesShown) dispatch_.keyValuesShown(touchMask, dispatch_.arrival_);
@@ -40,12 +42,15 @@ public:
     }
     void untickTouchEnable(int key) override { form1_.CheckBox(12 + key)->setChecked(false); }
     // Edit2..Edit17 are the key name boxes of keys 0..15.
-    void setTouchColour(int n, bool touched) override { form1_.keyChart().showKeyTouched(n - 2, touched); }
+    void setTouchColour(int n, bool touched) override {
+        form1_.keyChart().showKeyTouched(n - 2, touched);
+    }
     void showMessage(const std::string& text) override {
-        form1_.platform().boxes->show(BoxIcon::none, QCoreApplication::translate("TForm1", text.c_str()));
+        form1_.platform().boxes->show(BoxIcon::none,
+                                      QCoreApplication::translate("TForm1", text.c_str()));
     }
 
-private:
+  private:
     ReportDispatch& dispatch_;
     TForm1& form1_;
     TForm2& form2_;

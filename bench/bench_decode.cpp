@@ -41,13 +41,13 @@
 #include "app/application.h"
 #include "app/report_dispatch.h"
 #include "bench/bench_stand_ins.h"
-#include "display/key_chart.h"
-#include "display/replot_coalescer.h"
-#include "display/tform3.h"
-#include "display/waveform_plottable.h"
+#include "keychart/key_chart.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
+#include "ui/replot_coalescer.h"
 #include "virtualkit/virtual_kit.h"
+#include "waveform/tform3.h"
+#include "waveform/waveform_plottable.h"
 
 namespace {
 

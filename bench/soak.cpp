@@ -40,10 +40,10 @@
 #include "app/report_dispatch.h"
 #include "app/virtual_device_changes.h"
 #include "bench/bench_stand_ins.h"
-#include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "virtualkit/virtual_kit.h"
+#include "waveform/tform3.h"
 
 namespace {
 

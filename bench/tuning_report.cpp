@@ -22,15 +22,15 @@
 #include "app/application.h"
 #include "app/report_dispatch.h"
 #include "bench/bench_stand_ins.h"
-#include "display/core/analyze_command.h"
-#include "display/core/data_file_samples.h"
-#include "display/tform3.h"
-#include "display/waveform_setup_bar.h"
 #include "kit/link/kit_link.h"
-#include "mainwindow/key_value_recorder.h"
 #include "mainwindow/tform1.h"
-#include "mainwindow/touch_margins_window.h"
+#include "tuning/core/analyze_command.h"
+#include "tuning/core/data_file_samples.h"
+#include "tuning/key_value_recorder.h"
+#include "tuning/touch_margins_window.h"
 #include "virtualkit/virtual_kit.h"
+#include "waveform/tform3.h"
+#include "waveform/waveform_setup_bar.h"
 
 namespace {
 

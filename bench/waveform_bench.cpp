@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "display/core/waveform_file.h"
-#include "display/core/waveform_log.h"
-#include "display/waveform_plottable.h"
+#include "recording/waveform_file.h"
+#include "recording/waveform_log.h"
+#include "waveform/waveform_plottable.h"
 
 namespace {
 

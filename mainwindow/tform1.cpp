@@ -1,23 +1,30 @@
 #include "mainwindow/tform1.h"
 
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <qcustomplot.h>
 
-#include "display/key_chart.h"
-#include "display/key_chart_image_button.h"
+#include "keychart/key_chart.h"
+#include "keychart/key_chart_image_button.h"
 #include "kit/link/kit_link.h"
 #include "ui/window_teardown.h"
 
 namespace quor {
 
-QString TForm1::titlePrefix() { return titleWith(""); }
-QString TForm1::connectedTitle() { return quor::connectedTitle(); }
-QString TForm1::unconnectedTitle() { return quor::unconnectedTitle(); }
+QString TForm1::titlePrefix() {
+    return titleWith("");
+}
+QString TForm1::connectedTitle() {
+    return quor::connectedTitle();
+}
+QString TForm1::unconnectedTitle() {
+    return quor::unconnectedTitle();
+}
 
 TForm1::TForm1(SessionState& state, Platform& platform, KitLink& link, QWidget* parent)
     : QWidget(parent), state_(state), platform_(platform), link_(link) {

@@ -7,7 +7,7 @@
 
 #include "base/platform.h"
 #include "base/session_state.h"
-#include "display/core/waveform_log.h"
+#include "recording/waveform_log.h"
 #include "ui/signalling_line_edit.h"
 
 class QLabel;

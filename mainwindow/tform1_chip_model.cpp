@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "kit/core/frames.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"

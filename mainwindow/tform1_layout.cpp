@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "mainwindow/layout_rule.h"
 #include "mainwindow/tform1.h"
 

@@ -3,7 +3,7 @@
 // releases the pin's GPIO controls.
 #include <QCheckBox>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "kit/core/frames.h"
 #include "mainwindow/tform1.h"
 #include "ui/box_colour.h"

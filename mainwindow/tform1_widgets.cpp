@@ -16,7 +16,7 @@
 #include <array>
 #include <tuple>
 
-#include "display/live_layer_plot.h"
+#include "keychart/live_layer_plot.h"
 #include "mainwindow/tform1.h"
 #include "ui/box_colour.h"
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "base/atomic_file.h"
-#include "display/core/waveform_log.h"
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "kit/core/frames.h"
 #include "kit/core/text_forms.h"
+#include "recording/waveform_log.h"
 #include "registers/core/compilable_program_file.h"
 #include "registers/core/import_check.h"
 #include "registers/core/import_file.h"
@@ -241,8 +241,7 @@ bool FileActions::runSaveDialog(const std::string& proposedName, const QString& 
                                   : name;
     }
     if (chosenType == nullptr) return platform_.dialogs->runSave(saveDialogFileName_, filter);
-    return platform_.dialogs->runSaveOffering(saveDialogFileName_, filter, moreTypes,
-                                              *chosenType);
+    return platform_.dialogs->runSaveOffering(saveDialogFileName_, filter, moreTypes, *chosenType);
 }
 
 void FileActions::writeOutput(const std::vector<std::string>& lines, const QString& written) {
@@ -289,8 +288,9 @@ bool FileActions::readInput(const QString& path, std::vector<registers::ImportSt
             break;
     }
     status_.show(translated(QT_TRANSLATE_NOOP("TForm1", "未能读取 %1：%2")).arg(path, reason));
-    platform_.boxes->show(BoxIcon::error,
-                          QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
+    platform_.boxes->show(
+        BoxIcon::error,
+        QCoreApplication::translate("TForm1", "无法读取文件:\n%1\n%2").arg(path, reason));
     return false;
 }
 

@@ -17,8 +17,8 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/language.h"
-#include "display/core/waveform_csv.h"
-#include "tests/display/temp_dir.h"
+#include "recording/waveform_csv.h"
+#include "tests/support/temp_dir.h"
 
 namespace quor {
 namespace {

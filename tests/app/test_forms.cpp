@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "display/tform3.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
 #include "tests/support/app_fixture.h"
+#include "waveform/tform3.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app/language.h"
-#include "display/tform3.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
 #include "tests/support/app_fixture.h"
+#include "waveform/tform3.h"
 
 namespace quor {
 namespace {

@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
 #include "tests/support/app_fixture.h"
+#include "waveform/tform3.h"
 
 namespace quor {
 namespace {

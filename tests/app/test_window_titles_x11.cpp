@@ -10,12 +10,12 @@
 #include <QWindow>
 
 #include "app/application.h"
-#include "display/tform3.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/tform2.h"
 #include "tests/support/app_fixture.h"
 #include "ui/real_platform.h"
+#include "waveform/tform3.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

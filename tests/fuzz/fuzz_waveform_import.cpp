@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/regular_file_reader.h"
-#include "display/core/waveform_file.h"
+#include "recording/waveform_file.h"
 
 namespace {
 

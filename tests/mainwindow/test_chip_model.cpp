@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "tests/mainwindow/main_window_support.h"
 
 namespace quor {

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <random>
 
-#include "display/key_chart.h"
-#include "display/key_chart_notes.h"
-#include "display/live_layer_plot.h"
-#include "display/tform3.h"
+#include "keychart/key_chart.h"
+#include "keychart/key_chart_notes.h"
+#include "keychart/live_layer_plot.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/box_colour.h"
+#include "waveform/tform3.h"
 
 namespace quor {
 namespace {

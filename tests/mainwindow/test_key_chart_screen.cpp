@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "display/key_chart.h"
-#include "display/live_layer_plot.h"
-#include "tests/display/temp_dir.h"
+#include "keychart/key_chart.h"
+#include "keychart/live_layer_plot.h"
 #include "tests/mainwindow/main_window_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace quor {
 namespace {

@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "mainwindow/layout_rule.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/status_line.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/box_colour.h"
 

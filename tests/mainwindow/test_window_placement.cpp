@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "display/tform3.h"
 #include "registers/tform2.h"
 #include "tests/mainwindow/main_window_support.h"
 #include "ui/window_placement.h"
+#include "waveform/tform3.h"
 
 namespace quor {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/background_file_writer.h"
-#include "tests/display/temp_dir.h"
 #include "tests/support/small_tmpfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace quor {
 namespace {

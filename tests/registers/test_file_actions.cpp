@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "display/core/waveform_log.h"
 #include "mainwindow/tform1.h"
+#include "recording/waveform_log.h"
 #include "registers/core/compilable_program_file.h"
 #include "registers/core/program_file.h"
 #include "registers/tform2.h"
@@ -218,8 +218,8 @@ TEST_F(FileActionsTest, TheSaveDialogOffersTheCompilableVariantAsASecondType) {
     fx.dialogs.answers.push_back({true, path(QStringLiteral("plain.c")), 0});
     generate();
     EXPECT_EQ(readAll(path(QStringLiteral("plain.c"))),
-              registers::joinLinesCrLf(registers::programFileLines(4, state().busAddress,
-                                                                   state().registerImage)));
+              registers::joinLinesCrLf(
+                  registers::programFileLines(4, state().busAddress, state().registerImage)));
 }
 
 TEST_F(FileActionsTest, GeneratingTwiceGivesTheSameFileAndChangesNothing) {
@@ -502,8 +502,9 @@ TEST_F(FileActionsTest, ImportRefusesWhatIsNotARegularFile) {
 // A file of a million empty lines and one line of a megabyte around a threshold line: the
 // threshold line loads and the import holds nothing of the rest.
 TEST_F(FileActionsTest, ImportMemoryFollowsTheAcceptedLinesOnly) {
-    const std::string k3b = "VuveZaruzArrySensing[16]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,"
-                            "0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F,0x10};";
+    const std::string k3b =
+        "VuveZaruzArrySensing[16]={0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,"
+        "0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F,0x10};";
     std::string content(1000000, '\n');
     content += std::string(1 << 20, '[') + "\r\n" + k3b + "\r\n" + std::string(1000000, '\r');
     writeText(path(QStringLiteral("big.txt")), content);

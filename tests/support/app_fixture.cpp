@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/report_dispatch.h"
-#include "display/key_chart.h"
+#include "keychart/key_chart.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 
