@@ -1,8 +1,8 @@
 #pragma once
 // What the virtual kit and its handles share, behind one mutex: the options, the chip, presence
 // and the failures asked for, the open handles, the recorded frames and the stream's schedule.
-// Handles keep it alive, so they may outlive the VirtualKit. Every member function expects the
-// mutex held.
+// Handles keep it alive, so they may outlive the VirtualKit. Its functions, the constructor aside,
+// run with the mutex held.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
