@@ -4,84 +4,28 @@
 
 namespace quor {
 
-class HeadlessSession::NoKit : public hid::HidBackend {
-  public:
-    bool enumerate(std::vector<std::string>& devicePaths) override {
-        devicePaths.clear();
-        return true;
-    }
-    hid::DevicePtr open(const std::string&, bool) override { return nullptr; }
-};
-
-class HeadlessSession::CollectedBoxes : public MessageBoxes {
-  public:
-    void show(BoxIcon icon, const QString& text) override {
-        if (icon == BoxIcon::error) errors << text;
-    }
-    QStringList errors;
-};
-
-class HeadlessSession::AnsweredDialogs : public FileDialogs {
-  public:
-    bool runSave(QString& fileName, const QString&) override {
-        int ignored = 0;
-        return take(save, fileName, ignored);
-    }
-    bool runSaveOffering(QString& fileName, const QString&, const QStringList&,
-                         int& chosenType) override {
-        return take(save, fileName, chosenType);
-    }
-    bool runOpen(QString& fileName, const QString&) override {
-        int ignored = 0;
-        return take(open, fileName, ignored);
-    }
-
-    struct Answer {
-        bool pending = false;
-        QString path;
-        int type = 0;
+HeadlessSession::HeadlessSession() : platform_{&noKit_, &boxes_, &dialogs_, &pause_, nullptr} {
+    boxes_.heard = [this](BoxIcon icon, const QString& text) {
+        if (icon == BoxIcon::error) errors_ << text;
     };
-    Answer save;
-    Answer open;
-
-  private:
-    static bool take(Answer& answer, QString& fileName, int& type) {
-        if (!answer.pending) return false;
-        answer.pending = false;
-        fileName = answer.path;
-        type = answer.type;
-        return true;
-    }
-};
-
-class HeadlessSession::SkippedPause : public Pause {
-  public:
-    void milliseconds(int) override {}
-};
-
-HeadlessSession::HeadlessSession()
-    : noKit_(std::make_unique<NoKit>()),
-      boxes_(std::make_unique<CollectedBoxes>()),
-      dialogs_(std::make_unique<AnsweredDialogs>()),
-      pause_(std::make_unique<SkippedPause>()),
-      platform_{noKit_.get(), boxes_.get(), dialogs_.get(), pause_.get(), nullptr},
-      app_(std::make_unique<Application>(platform_)) {}
+    app_ = std::make_unique<Application>(platform_);
+}
 
 HeadlessSession::~HeadlessSession() {
     app_.reset();
 }
 
 void HeadlessSession::answerOpen(const QString& path) {
-    dialogs_->open = {true, path, 0};
+    dialogs_.answerNextOpen(path);
 }
 
 void HeadlessSession::answerSave(const QString& path, int chosenType) {
-    dialogs_->save = {true, path, chosenType};
+    dialogs_.answerNextSave(path, chosenType);
 }
 
 QStringList HeadlessSession::takeErrors() {
     QStringList errors;
-    errors.swap(boxes_->errors);
+    errors.swap(errors_);
     return errors;
 }
 

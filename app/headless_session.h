@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <vector>
 
 #include "app/application.h"
 #include "base/platform.h"
+#include "ui/headless_platform.h"
 
 class QApplication;
 
@@ -35,14 +35,11 @@ class HeadlessSession {
     QStringList takeErrors();
 
   private:
-    class NoKit;
-    class CollectedBoxes;
-    class AnsweredDialogs;
-    class SkippedPause;
-    std::unique_ptr<NoKit> noKit_;
-    std::unique_ptr<CollectedBoxes> boxes_;
-    std::unique_ptr<AnsweredDialogs> dialogs_;
-    std::unique_ptr<SkippedPause> pause_;
+    NoKitBackend noKit_;
+    SilentMessageBoxes boxes_;
+    PresetFileDialogs dialogs_;
+    SkippedPause pause_;
+    QStringList errors_;
     Platform platform_;
     std::unique_ptr<Application> app_;
 };

@@ -40,10 +40,10 @@
 
 #include "app/application.h"
 #include "app/report_dispatch.h"
-#include "bench/bench_stand_ins.h"
 #include "keychart/key_chart.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
+#include "ui/headless_platform.h"
 #include "ui/replot_coalescer.h"
 #include "virtualkit/virtual_kit.h"
 #include "waveform/tform3.h"
@@ -52,7 +52,6 @@
 namespace {
 
 using namespace quor;
-using namespace quor::bench;
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -147,9 +146,10 @@ std::array<std::uint8_t, 65> syntheticReport(bool waveform, long n) {
     return r;
 }
 
-void saveAndImport(Application& app, PathDialogs& dialogs, long reports) {
+void saveAndImport(Application& app, PresetFileDialogs& dialogs, long reports) {
     QTemporaryDir dir;
-    dialogs.path = dir.filePath(QStringLiteral("VuveZaruzChanel.txt"));
+    const QString path = dir.filePath(QStringLiteral("VuveZaruzChanel.txt"));
+    dialogs.answerAlways(path);
     TForm3& form3 = app.form3();
     WaveformLog& log = app.form1().waveformLog();
     log.clear();
@@ -163,7 +163,7 @@ void saveAndImport(Application& app, PathDialogs& dialogs, long reports) {
     clock.start();
     form3.Button(3)->click();
     const double saveSeconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-    const double megabytes = static_cast<double>(QFileInfo(dialogs.path).size()) / 1e6;
+    const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
     std::printf("save %ld lines (%.0f MB): %.2f s, %.0f MB/s\n", reports, megabytes, saveSeconds,
                 megabytes / saveSeconds);
 
@@ -195,7 +195,7 @@ void saveAndImport(Application& app, PathDialogs& dialogs, long reports) {
                     static_cast<double>(clock.nsecsElapsed()) * 1e-6);
     }
     form3.close();
-    dialogs.path.clear();
+    dialogs.answerAlways(QString());
 }
 
 }  // namespace
@@ -212,9 +212,9 @@ int main(int argc, char** argv) {
     kitOptions.streaming = false;
     kitOptions.reportsPerSecond = 1000;
     virtualkit::VirtualKit kit(kitOptions);
-    QuietBoxes boxes;
-    PathDialogs dialogs;
-    NoPause pause;
+    SilentMessageBoxes boxes;
+    PresetFileDialogs dialogs;
+    SkippedPause pause;
     NoDeviceChanges deviceChanges;
     Platform platform{&kit, &boxes, &dialogs, &pause, &deviceChanges};
     auto app = std::make_unique<Application>(platform);

@@ -39,16 +39,15 @@
 #include "app/application.h"
 #include "app/report_dispatch.h"
 #include "app/virtual_device_changes.h"
-#include "bench/bench_stand_ins.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
+#include "ui/headless_platform.h"
 #include "virtualkit/virtual_kit.h"
 #include "waveform/tform3.h"
 
 namespace {
 
 using namespace quor;
-using namespace quor::bench;
 using SteadyClock = std::chrono::steady_clock;
 
 // Byte 2 and bytes 3, 5, 6 are not read by the program: they carry the plug generation and a
@@ -257,9 +256,9 @@ int main(int argc, char** argv) {
     // without the kit dropping reports, so any loss seen is the program's own.
     kitOptions.queueCapacity = 1 << 20;
     virtualkit::VirtualKit kit(kitOptions);
-    QuietBoxes boxes;
-    PathDialogs dialogs;  // no path: every dialog is cancelled
-    NoPause pause;
+    SilentMessageBoxes boxes;
+    PresetFileDialogs dialogs;  // no path: every dialog is cancelled
+    SkippedPause pause;
     VirtualKitDeviceChanges deviceChanges(kit);
     Platform platform{&kit, &boxes, &dialogs, &pause, &deviceChanges};
     auto app = std::make_unique<Application>(platform);

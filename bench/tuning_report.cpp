@@ -21,13 +21,13 @@
 
 #include "app/application.h"
 #include "app/report_dispatch.h"
-#include "bench/bench_stand_ins.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "tuning/core/analyze_command.h"
 #include "tuning/core/data_file_samples.h"
 #include "tuning/key_value_recorder.h"
 #include "tuning/touch_margins_window.h"
+#include "ui/headless_platform.h"
 #include "virtualkit/virtual_kit.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_setup_bar.h"
@@ -35,15 +35,6 @@
 namespace {
 
 using namespace quor;
-using namespace quor::bench;
-
-// Boxes are printed: the report shows what the tool would have said.
-class PrintedBoxes : public MessageBoxes {
-  public:
-    void show(BoxIcon, const QString& text) override {
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-    }
-};
 
 constexpr int idleReports = 200;
 constexpr int fingerReports = 800;  // eight visits of one second at 100 reports per second
@@ -82,9 +73,13 @@ int main(int argc, char** argv) {
     options.streaming = false;
     options.seed = seed;
     virtualkit::VirtualKit kit(options);
-    PrintedBoxes boxes;
-    PathDialogs dialogs;
-    NoPause pause;
+    // Boxes are printed: the report shows what the tool would have said.
+    SilentMessageBoxes boxes;
+    boxes.heard = [](BoxIcon, const QString& text) {
+        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+    };
+    PresetFileDialogs dialogs;
+    SkippedPause pause;
     NoDeviceChanges deviceChanges;
     Platform platform{&kit, &boxes, &dialogs, &pause, &deviceChanges};
     Application app(platform);
@@ -142,7 +137,7 @@ int main(int argc, char** argv) {
     kit.setFingerEnabled(true);
     scan(kit, applied, fingerReports);
     const QString dataPath = dir.filePath(QStringLiteral("VuveZaruzChanel.txt"));
-    dialogs.path = dataPath;
+    dialogs.answerAlways(dataPath);
     app.form3().Button3Click();
 
     QFile sidecar(dir.filePath(QStringLiteral("VuveZaruzChanel.json")));

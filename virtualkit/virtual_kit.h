@@ -110,12 +110,15 @@ class VirtualKit : public hid::HidBackend {
     void setLooseConnection(bool loose);
     bool waveformMode() const;
     std::uint16_t touchMask() const;
+    void setPinInputLevels(std::uint16_t levels);
+
+    // The touch panel.
     void setFingerEnabled(bool on);
     void setNoise(int amplitude);
     // Pins a key's difference value; nullopt gives it back to the finger and the noise.
     void setKeyValue(int key, std::optional<int> value);
-    void setPinInputLevels(std::uint16_t levels);
 
+    // Shared with the kit's handles (virtual_kit_core.h).
     struct Core;
 
   private:
