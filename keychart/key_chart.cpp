@@ -9,6 +9,7 @@
 
 #include "keychart/key_chart_notes.h"
 #include "keychart/live_layer_plot.h"
+#include "keychart/value_labels.h"
 #include "keychart/value_mark.h"
 #include "ui/box_colour.h"
 #include "ui/find_child.h"
@@ -38,10 +39,6 @@ QString formName(const char* kind, int n) {
     return QString::fromLatin1(kind) + QString::number(n);
 }
 
-QString threeDigits(std::uint32_t value) {
-    return QStringLiteral("%1").arg(value, 3, 10, QChar('0'));
-}
-
 void setColourIfChanged(QWidget* box, const QColor& colour) {
     // A palette change costs a style pass; most reports leave the colours as they are.
     if (boxColour(box) != colour) setBoxColour(box, colour);
@@ -61,10 +58,11 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     : form_(form),
       state_(state),
       chart_(requireChild<QCustomPlot>(form, QStringLiteral("Chart1"))) {
+    std::array<QLabel*, 32> figureLabels{};
     for (int k = 0; k < 16; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        figureLabels_[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
-        figureLabels_[16 + i] =
+        figureLabels[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
+        figureLabels[16 + i] =
             requireChild<QLabel>(form_, formName("Label", currentLabelNumber(k)));
         nameBoxes_[i] = requireChild<QWidget>(form_, formName("Edit", 2 + k));
         levelBoxes_[i] = requireChild<QLineEdit>(form_, formName("Edit", 50 + k));
@@ -79,8 +77,7 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
                      QCustomPlot::limAbove);
     liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
     liveLayer_->setMode(QCPLayer::lmBuffered);
-    shownFigures_.fill(noFigure);
-    for (QLabel* label : figureLabels_) label->setFixedSize(label->size());
+    figures_ = std::make_unique<ValueLabels>(figureLabels, [this] { frames_->request(); });
 
     QCPAxis* valueAxis = chart_->yAxis;
     valueAxis->setRange(0, axisTop);
@@ -172,7 +169,7 @@ bool KeyChart::replotPending() const {
 void KeyChart::replotNow() {
     frames_->cancel();
     writeOwedTexts();
-    releaseHeldLabels();
+    figures_->releasePainting();
     chartDirty_ = false;
     ++chartFrames_;
     chart_->replot();
@@ -217,8 +214,7 @@ void KeyChart::setRedraw(Redraw redraw) {
     redraw_ = redraw;
     frames_->setInterval(redraw == Redraw::wholeChart ? wholeChartIntervalMs
                                                       : ReplotCoalescer::defaultIntervalMs);
-    // The whole-chart way writes the labels without remembering their figures.
-    shownFigures_.fill(noFigure);
+    figures_->setEveryReport(redraw == Redraw::wholeChart);
 }
 
 void KeyChart::holdTexts(bool held) {
@@ -226,8 +222,7 @@ void KeyChart::holdTexts(bool held) {
 }
 
 void KeyChart::writeOwedTexts() {
-    for (std::size_t slot = 0; figuresOwed_ != 0; ++slot, figuresOwed_ >>= 1)
-        if (figuresOwed_ & 1U) writeFigure(slot);
+    figures_->writeOwed();
     for (int key = 0; marksOwed_ != 0; ++key, marksOwed_ >>= 1)
         if (marksOwed_ & 1U) writeMark(key);
 }
@@ -282,7 +277,7 @@ QRegion KeyChart::takeBands() {
 
 void KeyChart::drawFrame() {
     writeOwedTexts();
-    releaseHeldLabels();
+    figures_->releasePainting();
     if (!chartDirty_) return;
     chartDirty_ = false;
     ++chartFrames_;
@@ -295,40 +290,6 @@ void KeyChart::drawFrame() {
         whole ? plot->showTopLayer() : plot->showTopLayer(bands);
     else
         liveLayer_->replot();
-}
-
-void KeyChart::releaseHeldLabels() {
-    for (std::size_t i = 0; i < heldCount_; ++i) heldLabels_[i]->setUpdatesEnabled(true);
-    heldCount_ = 0;
-}
-
-void KeyChart::setFigure(std::size_t slot, std::uint32_t value) {
-    std::uint32_t& shown = shownFigures_[slot];
-    if (redraw_ == Redraw::wholeChart) {
-        shown = value;
-        writeFigure(slot);
-        return;
-    }
-    if (shown == value) return;
-    shown = value;
-    if (textsHeld_) {
-        figuresOwed_ |= 1U << slot;
-        frames_->request();
-        return;
-    }
-    writeFigure(slot);
-}
-
-void KeyChart::writeFigure(std::size_t slot) {
-    QLabel* label = figureLabels_[slot];
-    label->setText(threeDigits(shownFigures_[slot]));
-    if (redraw_ == Redraw::wholeChart) return;
-    // The text changes now; the label is painted once with the next frame, not once per report.
-    if (label->updatesEnabled() && heldCount_ < heldLabels_.size()) {
-        label->setUpdatesEnabled(false);
-        heldLabels_[heldCount_++] = label;
-    }
-    frames_->request();
 }
 
 void KeyChart::writeMark(int key) {
@@ -435,8 +396,8 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
     std::uint32_t shown = value;
     if (shown >= axisTop) shown = axisTop - 1;
     if (shown == 0) shown = 1;
-    setFigure(i, state_.keyMaxValue[i]);
-    setFigure(16 + i, shown);
+    figures_->set(i, state_.keyMaxValue[i], textsHeld_);
+    figures_->set(16 + i, shown, textsHeld_);
     setBar(key, shown);
     state_.keyValue[i] = shown;
 }

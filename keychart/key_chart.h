@@ -14,17 +14,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "base/session_state.h"
 
 class QWidget;
-class QLabel;
 class QLineEdit;
 
 namespace quor {
 
 class KeyChartNotes;
 class ReplotCoalescer;
+class ValueLabels;
 
 class KeyChart {
   public:
@@ -105,15 +106,11 @@ class KeyChart {
     void ensureBars();
     void setBar(int key, double value);
     void setMarker(QCPGraph* graph, int key, double y);
-    // slot: key k's highest label is k, its current label 16 + k.
-    void setFigure(std::size_t slot, std::uint32_t value);
-    void writeFigure(std::size_t slot);
     void writeMark(int key);
     void writeOwedTexts();
     void keyBandChanged(int key, double a, double b, bool withMark);
     QRegion takeBands();
     void drawFrame();
-    void releaseHeldLabels();
 
     QWidget& form_;
     SessionState& state_;
@@ -138,18 +135,10 @@ class KeyChart {
     };
     std::array<KeyBand, 16> bands_{};
     long chartFrames_ = 0;
-    // The figures the value labels show, so that an unchanged value costs no text.
-    static constexpr std::uint32_t noFigure = 0xFFFFFFFF;
-    std::array<std::uint32_t, 32> shownFigures_{};
-    // The value labels by slot: key k's highest is k, its current 16 + k.
-    std::array<QLabel*, 32> figureLabels_{};
-    // Texts owed while held: labels by slot, marks by key.
+    std::unique_ptr<ValueLabels> figures_;
+    // While held, marks over the bars owe their texts to the next frame (by key).
     bool textsHeld_ = false;
-    std::uint32_t figuresOwed_ = 0;
     std::uint16_t marksOwed_ = 0;
-    // Labels whose new text is painted with the next frame.
-    std::array<QLabel*, 32> heldLabels_{};
-    std::size_t heldCount_ = 0;
 };
 
 }  // namespace quor
