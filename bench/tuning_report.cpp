@@ -23,8 +23,8 @@
 #include "app/report_dispatch.h"
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
+#include "recording/waveform_file.h"
 #include "tuning/core/analyze_command.h"
-#include "tuning/core/data_file_samples.h"
 #include "tuning/key_value_recorder.h"
 #include "tuning/touch_margins_window.h"
 #include "ui/headless_platform.h"
@@ -51,7 +51,7 @@ void scan(virtualkit::VirtualKit& kit, long& applied, int reports) {
 
 // The samples of key k's press: the run around its highest value that stays within 90 % of the
 // way from the idle level to the peak.
-SampleRange pressOf(const std::vector<SampleValues>& samples, int k, double idleLevel) {
+SampleRange pressOf(const std::vector<WaveformValues>& samples, int k, double idleLevel) {
     const auto key = static_cast<std::size_t>(k);
     std::size_t peak = idleReports;
     for (std::size_t i = idleReports; i < samples.size(); ++i)
@@ -148,9 +148,10 @@ int main(int argc, char** argv) {
                     compact.constData());
     }
 
-    std::vector<SampleValues> samples;
-    forEachDataFileSample(dataPath.toStdString(),
-                          [&](std::uint64_t, const SampleValues& v) { samples.push_back(v); });
+    std::vector<WaveformValues> samples;
+    WaveformValues lastValue{};
+    importWaveformFile(dataPath.toStdString(), lastValue,
+                       [&](const WaveformValues& v) { samples.push_back(v); });
     if (samples.size() < idleReports + 2) {
         std::fprintf(stderr, "only %zu samples recorded\n", samples.size());
         return 1;

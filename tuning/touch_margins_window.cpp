@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/span_statistics.h"
+#include "ui/button_table.h"
 #include "ui/find_child.h"
 #include "ui/local_path.h"
 #include "ui/window_teardown.h"
@@ -40,12 +40,6 @@ enum Column {
 
 QString translated(const char* text) {
     return QCoreApplication::translate("TouchMarginsWindow", text);
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
 }
 
 template <typename T>
@@ -80,35 +74,27 @@ TouchMarginsWindow::TouchMarginsWindow(QWidget& mainWindow, SessionState& state,
     source_->setObjectName(QStringLiteral("MarginSource"));
     layout->addWidget(source_);
 
-    table_ = new QTableWidget(0, columnCount, this);
-    table_->setObjectName(QStringLiteral("MarginTable"));
-    table_->setHorizontalHeaderLabels(
-        {translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "按键")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "阀值")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "标记")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最低触摸值")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最高未触摸值")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "检测余量")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "误触余量")),
-         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议")), QString()});
+    table_ =
+        makeButtonTable(*this, QStringLiteral("MarginTable"),
+                        {translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "按键")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "阀值")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "标记")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最低触摸值")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "最高未触摸值")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "检测余量")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "误触余量")),
+                         translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "建议")), QString()});
     table_->horizontalHeaderItem(lowestTouched)
         ->setToolTip(translated(QT_TRANSLATE_NOOP(
             "TouchMarginsWindow", "按键按下时稳定部分的最低值（不计手指按下和松开的过渡）")));
     table_->horizontalHeaderItem(highestUntouched)
         ->setToolTip(translated(QT_TRANSLATE_NOOP(
             "TouchMarginsWindow", "按键未触摸时稳定部分的最高值（不计手指按下和松开的过渡）")));
-    // Columns follow their header texts, which are much longer in English than in Chinese.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
 
     auto* row = new QHBoxLayout;
-    auto button = [this, row](const char* name, const QString& text, auto slot) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        row->addWidget(b);
+    auto button = [this, row](const char* name, const QString& text, std::function<void()> slot) {
+        addNamedButton(*row, *this, QString::fromLatin1(name), text, std::move(slot));
     };
     button("ResetMarginsButton",
            translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "实时重新开始")),
@@ -236,25 +222,21 @@ void TouchMarginsWindow::refresh() {
     for (int k = 0; k < rows; ++k) {
         const KeyExtremes e = tracker().key(k);
         const KeyMargin m = margin(k);
-        table_->setItem(k, key, cell(QString::fromStdString(channelName(k))));
-        table_->setItem(k, threshold, cell(QString::number(state_.keyThreshold(k))));
-        table_->setItem(k, marker, cell(QString::number(m.marker)));
-        table_->setItem(k, lowestTouched, cell(optionalText(e.lowestTouched)));
-        table_->setItem(k, highestUntouched, cell(optionalText(e.highestUntouched)));
-        table_->setItem(k, detection, cell(optionalText(m.detectionMargin)));
-        table_->setItem(k, falseDetection, cell(optionalText(m.falseMargin)));
-        QTableWidgetItem* text = cell(suggestionText(m));
+        table_->setItem(k, key, readOnlyCell(QString::fromStdString(channelName(k))));
+        table_->setItem(k, threshold, readOnlyCell(QString::number(state_.keyThreshold(k))));
+        table_->setItem(k, marker, readOnlyCell(QString::number(m.marker)));
+        table_->setItem(k, lowestTouched, readOnlyCell(optionalText(e.lowestTouched)));
+        table_->setItem(k, highestUntouched, readOnlyCell(optionalText(e.highestUntouched)));
+        table_->setItem(k, detection, readOnlyCell(optionalText(m.detectionMargin)));
+        table_->setItem(k, falseDetection, readOnlyCell(optionalText(m.falseMargin)));
+        QTableWidgetItem* text = readOnlyCell(suggestionText(m));
         if (m.separation == Separation::overlap) text->setForeground(QColor(200, 0, 0));
         table_->setItem(k, suggestion, text);
 
-        auto* applyButton = qobject_cast<QPushButton*>(table_->cellWidget(k, apply));
-        if (applyButton == nullptr) {
-            applyButton =
-                new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")));
-            applyButton->setObjectName(QStringLiteral("ApplyButton%1").arg(k));
-            connect(applyButton, &QPushButton::clicked, this, [this, k] { applySuggestion(k); });
-            table_->setCellWidget(k, apply, applyButton);
-        }
+        QPushButton* applyButton =
+            cellButton(*table_, k, apply, QStringLiteral("ApplyButton%1").arg(k),
+                       translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")), *this,
+                       [this, k] { applySuggestion(k); });
         applyButton->setEnabled(m.suggestedThreshold.has_value() && thresholdBox(k)->isEnabled());
     }
 }

@@ -8,7 +8,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -19,6 +18,7 @@
 
 #include "recording/channel_series.h"
 #include "ui/atomic_file_qt.h"
+#include "ui/button_table.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_plottable.h"
 #include "waveform/waveform_view.h"
@@ -50,8 +50,7 @@ QString spanText(const StatsSpan& s) {
 }
 
 QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QTableWidgetItem* item = readOnlyCell(text);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
@@ -79,37 +78,27 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
     layout->addWidget(spanLabel_);
     layout->addWidget(marksLabel_);
 
-    table_ = new QTableWidget(0, 11, this);
-    table_->setObjectName(QStringLiteral("StatsTable"));
-    table_->setHorizontalHeaderLabels(
-        {translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "通道")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "样本数")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "平均值")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最小值")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最大值")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声峰峰值")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声均方根")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "基线")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信号")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信噪比")),
-         translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "结论"))});
+    table_ = makeButtonTable(*this, QStringLiteral("StatsTable"),
+                             {translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "通道")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "样本数")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "平均值")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最小值")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "最大值")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声峰峰值")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "噪声均方根")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "基线")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信号")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "信噪比")),
+                              translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "结论"))});
     // Says how the figure is computed (analyzeIdleTouch), since SNR is defined more than one way.
     table_->horizontalHeaderItem(9)->setToolTip(translated(QT_TRANSLATE_NOOP(
         "WaveformStatsPanel",
         "信噪比：触摸段平均值减空闲段平均值（取绝对值），除以空闲段的噪声峰峰值")));
-    // Columns follow their header texts, which are much longer in English than in Chinese.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table_);
 
     auto* row = new QHBoxLayout;
-    auto button = [this, row](const char* name, const QString& text, auto slot) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        row->addWidget(b);
-        return b;
+    auto button = [this, row](const char* name, const QString& text, std::function<void()> slot) {
+        addNamedButton(*row, *this, QString::fromLatin1(name), text, std::move(slot));
     };
     button("MarkIdleButton", translated(QT_TRANSLATE_NOOP("WaveformStatsPanel", "设为空闲段")),
            [this] { markIdle(); });

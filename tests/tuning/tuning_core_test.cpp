@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "recording/waveform_file.h"
 #include "tests/support/temp_dir.h"
 #include "tuning/core/analyze_command.h"
-#include "tuning/core/data_file_samples.h"
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/span_statistics.h"
 #include "tuning/core/touch_margins.h"
@@ -181,15 +181,17 @@ std::filesystem::path writeFile(const TempDir& dir, const std::string& name,
 
 struct Sample {
     std::uint64_t number;
-    SampleValues values;
+    WaveformValues values;
 };
 
+// The samples as `analyze` numbers them: the reader's count of accepted lines at each row.
 std::vector<Sample> readSamples(const std::filesystem::path& path, std::string* error = nullptr) {
     std::vector<Sample> out;
-    const ReadError e = forEachDataFileSample(path, [&](std::uint64_t n, const SampleValues& v) {
-        out.push_back({n, v});
-    });
-    if (error) *error = e.ok() ? std::string() : e.describe(path);
+    WaveformValues lastValue{};
+    WaveformFileReader reader(lastValue);
+    reader.open(path);
+    reader.readAll([&](const WaveformValues& v) { out.push_back({reader.acceptedLines(), v}); });
+    if (error) *error = reader.error();
     return out;
 }
 
@@ -203,11 +205,12 @@ TEST(DataFileSamples, NumbersAcceptedLinesFromOneWithTheImportsValues) {
                               "//QuorK3A Touch chip\r\n" +                       // text: skipped
                               dataLine({7, 0xF000}) + "\n" +                     // 2: K01 -> 5
                               dataLine({0xFFFF, 9}).substr(0, 77) + "\r" +       // short: skipped
-                              "013B" + dataLine({1}).substr(4) + "\r\n" +        // id 01: skipped
-                              badField + "\r\n" +                                // not hex: skipped
-                              lowerCase + "\r\n" +                               // 3: either case
-                              "\r\n" +                                           // empty: skipped
-                              dataLine({0xF001, 0xF001});                        // 4: no line end
+                              dataLine({0xFFFF, 9}) + std::string(71, '0') + "\n" +  // 201: skipped
+                              "013B" + dataLine({1}).substr(4) + "\r\n" +  // id 01: skipped
+                              badField + "\r\n" +                          // not hex: skipped
+                              lowerCase + "\r\n" +                         // 3: either case
+                              "\r\n" +                                     // empty: skipped
+                              dataLine({0xF001, 0xF001});                  // 4: no line end
     const auto samples = readSamples(writeFile(dir, "a.txt", bytes));
     ASSERT_EQ(samples.size(), 4u);
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i].number, i + 1);

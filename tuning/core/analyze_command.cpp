@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "tuning/core/data_file_samples.h"
+#include "recording/waveform_file.h"
 #include "tuning/core/span_statistics.h"
 
 namespace quor {
@@ -67,36 +67,39 @@ std::optional<AnalyzeProblem> runAnalyze(const AnalyzeRequest& request, std::ost
             return rangeProblem(Kind::emptyRange, option, range);
     }
 
-    std::array<StatisticsAccumulator, dataFileChannelCount> idleStats{};
-    std::array<StatisticsAccumulator, dataFileChannelCount> touchStats{};
-    std::uint64_t sampleCount = 0;
-    const ReadError error =
-        forEachDataFileSample(request.file, [&](std::uint64_t number, const SampleValues& values) {
-            sampleCount = number;
-            const bool isIdle = inRange(number, request.idle);
-            const bool isTouch = inRange(number, request.touch);
-            if (!isIdle && !isTouch) return;
-            for (std::size_t k = 0; k < values.size(); ++k) {
-                if (isIdle) idleStats[k].add(values[k]);
-                if (isTouch) touchStats[k].add(values[k]);
-            }
-        });
-    if (!error.ok()) {
+    std::array<StatisticsAccumulator, waveformChannelCount> idleStats{};
+    std::array<StatisticsAccumulator, waveformChannelCount> touchStats{};
+    // The import's reader and numbering, so that the sample numbers are those of the chart and
+    // of `export-csv`, line for line.
+    WaveformValues lastValue{};
+    WaveformFileReader reader(lastValue);
+    reader.open(request.file);
+    reader.readAll([&](const WaveformValues& values) {
+        const std::uint64_t number = reader.acceptedLines();
+        const bool isIdle = inRange(number, request.idle);
+        const bool isTouch = inRange(number, request.touch);
+        if (!isIdle && !isTouch) return;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (isIdle) idleStats[k].add(values[k]);
+            if (isTouch) touchStats[k].add(values[k]);
+        }
+    });
+    if (!reader.readError().ok()) {
         AnalyzeProblem p = problem(Kind::unreadableFile);
-        p.readError = error;
+        p.readError = reader.readError();
         return p;
     }
+    const std::uint64_t sampleCount = reader.acceptedLines();
     for (const auto& [option, range] : spans) {
         if (range.last > sampleCount)
             return rangeProblem(Kind::rangeOutsideFile, option, range, sampleCount);
     }
 
     out << analysisCsvHeader() << "\n";
-    for (int k = 0; k < dataFileChannelCount; ++k) {
-        const auto i = static_cast<std::size_t>(k);
+    for (std::size_t k = 0; k < waveformChannelCount; ++k) {
         out << analysisCsvRow(
-                   channelName(k),
-                   analyzeIdleTouch(idleStats[i].result(), touchStats[i].result(), request.minSnr))
+                   channelName(static_cast<int>(k)),
+                   analyzeIdleTouch(idleStats[k].result(), touchStats[k].result(), request.minSnr))
             << "\n";
     }
     return std::nullopt;
