@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -18,6 +17,7 @@
 #include "ui/button_table.h"
 #include "ui/find_child.h"
 #include "ui/local_path.h"
+#include "ui/refresh_while_shown.h"
 #include "ui/window_teardown.h"
 
 namespace quor {
@@ -107,9 +107,7 @@ TouchMarginsWindow::TouchMarginsWindow(QWidget& mainWindow, SessionState& state,
            [this] { applyAll(); });
     layout->addLayout(row);
 
-    liveRefresh_ = new QTimer(this);
-    liveRefresh_->setInterval(liveRefreshMs);
-    connect(liveRefresh_, &QTimer::timeout, this, [this] { refresh(); });
+    refreshWhileShown(*this, liveRefreshMs, [this] { refresh(); });
 
     // Below "录制键值", where the hidden calibration button would sit.
     openButton_ = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")),
@@ -239,17 +237,6 @@ void TouchMarginsWindow::refresh() {
                        [this, k] { applySuggestion(k); });
         applyButton->setEnabled(m.suggestedThreshold.has_value() && thresholdBox(k)->isEnabled());
     }
-}
-
-void TouchMarginsWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
-    liveRefresh_->start();
-}
-
-void TouchMarginsWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    liveRefresh_->stop();
 }
 
 }  // namespace quor

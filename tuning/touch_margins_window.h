@@ -21,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 namespace quor {
 
@@ -54,10 +53,6 @@ class TouchMarginsWindow : public QWidget {
     QLabel* sourceLabel() const { return source_; }
     QPushButton* openButton() const { return openButton_; }
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
   private:
     const TouchMarginTracker& tracker() const;
     // The main window's threshold box of key k, found by its form name.
@@ -74,7 +69,6 @@ class TouchMarginsWindow : public QWidget {
     QPushButton* openButton_;
     QLabel* source_;
     QTableWidget* table_;
-    QTimer* liveRefresh_;
 };
 
 }  // namespace quor

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "recording/channel_series.h"
 #include "ui/atomic_file_qt.h"
 #include "ui/button_table.h"
+#include "ui/refresh_while_shown.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_plottable.h"
 #include "waveform/waveform_view.h"
@@ -120,9 +120,7 @@ WaveformStatsPanel::WaveformStatsPanel(SpanProvider span, ChannelProvider channe
            [this] { saveCsv(); });
     layout->addLayout(row);
 
-    liveRefresh_ = new QTimer(this);
-    liveRefresh_->setInterval(liveRefreshMs);
-    connect(liveRefresh_, &QTimer::timeout, this, [this] { refresh(); });
+    refreshWhileShown(*this, liveRefreshMs, [this] { refresh(); });
     resize(860, 420);
 }
 
@@ -214,17 +212,6 @@ void WaveformStatsPanel::saveCsv() {
                                                                            "无法写入文件:\n%1\n%2"))
                                                   .arg(saveFileName_, error));
     }
-}
-
-void WaveformStatsPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
-    liveRefresh_->start();
-}
-
-void WaveformStatsPanel::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    liveRefresh_->stop();
 }
 
 std::optional<StatsSpan> visibleSampleSpan(const TForm3& window) {

@@ -20,7 +20,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 namespace quor {
 
@@ -62,10 +61,6 @@ class WaveformStatsPanel : public QWidget {
     // Told when a span is marked, so that the chart can show it.
     std::function<void()> spansChanged;
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
   private:
     SpanProvider spanProvider_;
     ChannelProvider channelProvider_;
@@ -78,7 +73,6 @@ class WaveformStatsPanel : public QWidget {
     QLabel* marksLabel_;
     QTableWidget* table_;
     QDoubleSpinBox* minSnr_;
-    QTimer* liveRefresh_;
     QString saveFileName_;
 };
 
