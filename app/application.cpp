@@ -75,7 +75,7 @@ void Application::addTuningTools() {
     keyValueRecorder_ = new KeyValueRecorder(*form1_, state_, platform_);
     touchMargins_ = new TouchMarginsWindow(*form1_, state_, platform_);
     waveformStats_ = attachStatsPanel(*form3_, platform_);
-    waveformSetUp_ = new WaveformSetUpBar(*form3_, state_, form1_->waveformLog());
+    waveformSetUp_ = new WaveformSetUpBar(*form3_, state_);
     waveformSetUp_->applySetUp = [this](const WaveformSetUp& setUp) {
         fileActions_->importSetUp(setUp.chipCode, setUp.busAddress, setUp.registerImage);
     };
@@ -84,10 +84,7 @@ void Application::addTuningTools() {
         keyValueRecorder_->onKeyValuesReport(touchMask, arrival);
         touchMargins_->onKeyValuesReport(touchMask);
     };
-    dispatch_->waveformLogged = [this] {
-        waveformSetUp_->noteWaveformReport();
-        form3_->noteReportLogged();
-    };
+    dispatch_->waveformLogged = [this] { form3_->noteReportLogged(); };
 }
 
 Application::~Application() {

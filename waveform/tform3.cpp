@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -56,10 +57,16 @@ class StatusRowsRoom : public QObject {
     std::vector<QLabel*> lines_;
 };
 
+std::int64_t steadyNowNs() {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.nsecsElapsed();
+}
+
 }  // namespace
 
 TForm3::TForm3(SessionState& state, Platform& platform, QWidget* parent)
-    : QWidget(parent), state_(state), platform_(platform) {
+    : QWidget(parent), state_(state), platform_(platform), arrivalClock_(steadyNowNs) {
     setObjectName(QStringLiteral("Form3"));
     buildWidgets();
     connectBehaviours();

@@ -15,12 +15,14 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/platform.h"
 #include "base/session_state.h"
 #include "recording/waveform_log.h"
+#include "waveform/core/report_rate_meter.h"
 
 class QLabel;
 class QCheckBox;
@@ -60,10 +62,15 @@ class TForm3 : public QWidget {
 
     // The main window's log, which "保存数据" writes out. Without one the save does nothing.
     void setWaveformLog(WaveformLog* log) { waveformLog_ = log; }
-    // Called after each waveform report went to the log. What a full disk did to the log is told
-    // once the reports handed over with this one are done, and the count of reports the log
-    // dropped is kept up to date at the bottom of the window.
+    // Called after each waveform report went to the log: it is metered (see rateMeter()). What
+    // a full disk did to the log is told once the reports handed over with this one are done,
+    // and the count of reports the log dropped is kept up to date at the bottom of the window.
     void noteReportLogged();
+    // The rate of the live reports: the time axis and the set-up saved beside the data read it.
+    const ReportRateMeter& rateMeter() const { return rateMeter_; }
+    // Nanosecond clock that stamps a report's arrival for the meter (tests give a scripted one);
+    // the time axis measures anew.
+    void setArrivalClock(std::function<std::int64_t()> nowNs);
 
     // Series1..Series16: the line of channel k = n - 1 that is shown now, the imported one while
     // imported data are shown, else the live one.
@@ -149,6 +156,7 @@ class TForm3 : public QWidget {
     void placeReport(std::optional<std::uint64_t> logged);
     void receiveReport(bool single);
     void applySampleOrigin();
+    void meterLoggedReport();
     // Steps a and b of a live sample of channel k; returns the value after the 0 -> 10 rule.
     std::uint16_t feedChannel(int k, std::uint16_t value);
     void plotFrameFrom(const std::array<std::uint8_t, 65>& report);
@@ -190,6 +198,10 @@ class TForm3 : public QWidget {
     std::array<QColor, 16> channelColours_{};
     WaveformLog* waveformLog_ = nullptr;
     WaveformView* view_ = nullptr;
+    ReportRateMeter rateMeter_;
+    std::function<std::int64_t()> arrivalClock_;
+    // The report being decoded, between its plotting and its logging.
+    MeteredReport pendingReport_;
     ReplotCoalescer* replotFrames_ = nullptr;
     bool replotWhenShown_ = false;
 

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "kit/core/frames.h"
 #include "recording/waveform_log.h"
@@ -17,6 +18,7 @@
 #include "ui/status_line.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_plottable.h"
+#include "waveform/waveform_setup_bar.h"
 #include "waveform/waveform_view.h"
 
 namespace quor {
@@ -200,14 +202,30 @@ void TForm3::applySampleOrigin() {
 void TForm3::receiveReport(bool single) {
     const std::optional<std::uint64_t> logged = nextLoggedSample();
     // The log's first sample: a new recording, whose rate is measured anew.
-    if (logged == 1U) view_->startRecording();
-    view_->noteLiveReport();
+    pendingReport_.firstSample = logged == 1U;
+    pendingReport_.arrivalNs = arrivalClock_();
     placeReport(logged);
     if (single) {
         plotSingleFrom(state_.reportBuffer, state_.chipCode);
     } else {
         plotFrameFrom(state_.reportBuffer);
     }
+}
+
+void TForm3::setArrivalClock(std::function<std::int64_t()> nowNs) {
+    arrivalClock_ = std::move(nowNs);
+    rateMeter_.restartTimeAxis();
+}
+
+// Once per logged report, with what its plotting noted; the set-up's clocks are the bar's.
+void TForm3::meterLoggedReport() {
+    MeteredReport report = std::exchange(pendingReport_, MeteredReport());
+    if (waveformLog_) report.logLines = waveformLog_->lineCount();
+    if (const WaveformSetUpBar* bar = WaveformSetUpBar::of(*this)) {
+        report.loggedSeconds = bar->steadySeconds();
+        report.wallClockMs = bar->wallClockMs();
+    }
+    rateMeter_.note(report);
 }
 
 void TForm3::plotWaveformFrame() {

@@ -282,6 +282,7 @@ void TForm3::BackToLiveButtonClick() {
 }
 
 void TForm3::noteReportLogged() {
+    meterLoggedReport();
     if (waveformLog_ == nullptr || storeNoticeQueued_) return;
     const bool logInMemory = !waveformLog_->spillError().empty();
     if (waveformLog_->droppedReports() == droppedReportsShown_ &&

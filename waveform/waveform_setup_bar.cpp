@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "recording/waveform_log.h"
 #include "waveform/tform3.h"
 
 namespace quor {
@@ -67,9 +66,8 @@ QString problemText(const SidecarError& e, const QString& path) {
 
 }  // namespace
 
-WaveformSetUpBar::WaveformSetUpBar(TForm3& window, const SessionState& state,
-                                   const WaveformLog& log)
-    : QObject(&window), window_(window), state_(state), log_(log) {
+WaveformSetUpBar::WaveformSetUpBar(TForm3& window, const SessionState& state)
+    : QObject(&window), window_(window), state_(state) {
     setObjectName(QStringLiteral("WaveformSetUpBar"));
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -105,10 +103,6 @@ void WaveformSetUpBar::dataImported(QWidget& window, const QString& dataPath) {
         bar->afterImport(dataPath);
 }
 
-void WaveformSetUpBar::noteWaveformReport() {
-    meter_.note(steadySeconds(), wallClockMs(), log_.lineCount());
-}
-
 bool WaveformSetUpBar::prepareSave(SidecarSave& sidecar, QString& refusal) {
     QString reason;
     if (sidecar.prepare(reason)) return true;
@@ -123,9 +117,11 @@ bool WaveformSetUpBar::prepareSave(SidecarSave& sidecar, QString& refusal) {
 
 WaveformSetUpBar::SaveNotes WaveformSetUpBar::afterSave(SidecarSave& sidecar) {
     std::optional<QDateTime> start;
-    if (const auto ms = meter_.startWallClockMs())
+    const ReportRateMeter& meter = window_.rateMeter();
+    if (const auto ms = meter.startWallClockMs())
         start = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
-    const SidecarSave::Result result = sidecar.finish(currentSetUp(state_, meter_.rate(), start));
+    const SidecarSave::Result result =
+        sidecar.finish(currentSetUp(state_, meter.recordingRate(), start));
     const QString& path = sidecar.path();
     switch (result.outcome) {
         case SidecarSave::Outcome::written:

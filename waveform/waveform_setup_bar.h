@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "base/session_state.h"
-#include "waveform/core/report_rate_meter.h"
 #include "waveform/waveform_setup.h"
 
 class QLabel;
@@ -24,13 +23,11 @@ class QElapsedTimer;
 namespace quor {
 
 class TForm3;
-class WaveformLog;
 
 class WaveformSetUpBar : public QObject {
     Q_OBJECT
   public:
-    // log is the waveform log whose reports the rate is measured over.
-    WaveformSetUpBar(TForm3& window, const SessionState& state, const WaveformLog& log);
+    WaveformSetUpBar(TForm3& window, const SessionState& state);
     ~WaveformSetUpBar() override;
 
     // The window's bar, or nullptr on a window without one.
@@ -52,12 +49,11 @@ class WaveformSetUpBar : public QObject {
     // showing the imported set-up, if any.
     SaveNotes afterSave(SidecarSave& sidecar);
     void afterImport(const QString& dataPath);
-    // Called for every waveform report after it was logged.
-    void noteWaveformReport();
 
     // Applies a set-up the way a project import does; installed by the composition root.
     std::function<void(const WaveformSetUp&)> applySetUp;
-    // Seconds on a steady clock and milliseconds since 1970 (tests replace them).
+    // Seconds on a steady clock and milliseconds since 1970 (tests replace them): the window's
+    // rate meter reads them as each report is logged, for the rate and start time saved here.
     std::function<double()> steadySeconds;
     std::function<qint64()> wallClockMs;
     // The file operations of the sidecar's save (tests replace them).
@@ -66,7 +62,6 @@ class WaveformSetUpBar : public QObject {
     const std::optional<WaveformSetUp>& importedSetUp() const { return imported_; }
     QLabel* statusLine() const { return status_; }
     QPushButton* applyButton() const { return apply_; }
-    const RecordingRateMeter& rateMeter() const { return meter_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,8 +75,6 @@ class WaveformSetUpBar : public QObject {
 
     TForm3& window_;
     const SessionState& state_;
-    const WaveformLog& log_;
-    RecordingRateMeter meter_;
     QWidget* bar_;
     QLabel* status_;
     QPushButton* apply_;

@@ -56,23 +56,14 @@ class WaveformView : public QObject {
     // Sets the axes for the next replot (in place of an automatic rescale) and brings the
     // cursors, the legend and the marks of unfed channels up to date.
     void applyRanges();
-    // One waveform report reached the window from the kit (measures the live report rate until
-    // it is known for the recording).
-    void noteLiveReport();
-    // The live recording starts again at sample 1: its rate is measured anew.
-    void startRecording();
-
     // The rate (reports per second) recorded with the imported file; nothing when the file
     // came without one. Used while the window shows imported data.
     void setImportedReportRate(std::optional<double> rate);
-    // The rate the time axis uses now; nothing when it shows sample numbers.
+    // The rate the time axis uses now; nothing when it shows sample numbers. Live, it is the
+    // window's rate meter's (TForm3::rateMeter()).
     std::optional<double> reportRate() const;
-    // Nanosecond clock for the rate measurement (tests give a scripted one); starts a new
-    // measurement.
-    void setClock(std::function<std::int64_t()> nowNs) {
-        clock_ = std::move(nowNs);
-        startRecording();
-    }
+    // Nanosecond clock that stamps the live reports' arrival (see TForm3::setArrivalClock).
+    void setClock(std::function<std::int64_t()> nowNs);
 
     // --- View ---
     // Back to the automatic view spanning all points; ends following.
@@ -117,6 +108,8 @@ class WaveformView : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The translation of one of the view's texts.
+    static QString text(const char* source);
     void buildMenu();
     void refresh();
     void updateMenuChecks();
@@ -135,10 +128,6 @@ class WaveformView : public QObject {
     SessionState& state_;
     QCustomPlot& chart_;
     WaveformChannels channels_;
-    ReportRateMeter meter_;
-    // The live recording's rate, fixed at its first measurement.
-    std::optional<double> liveRate_;
-    std::function<std::int64_t()> clock_;
     std::optional<double> importedRate_;
     QSharedPointer<TimeAxisTicker> ticker_;
 

@@ -20,7 +20,6 @@
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/span_statistics.h"
 #include "tuning/core/touch_margins.h"
-#include "waveform/core/report_rate_meter.h"
 
 namespace quor {
 namespace {
@@ -129,24 +128,6 @@ TEST(SpanStatisticsCsv, RowsWithAndWithoutAnAnalysis) {
         spanStatisticsCsvRow("K03", s, &a),
         "K03,5,12.0000,10.0000,14.0000,4.0000,1.2649,12.0000,4.0000,1.2649,20.0000,5.0000,pass");
     EXPECT_EQ(spanStatisticsCsvRow("K04", SpanStatistics{}, nullptr), "K04,0,,,,,");
-}
-
-TEST(RecordingRateMeter, MeasuresOverTheLogsCurrentRecording) {
-    RecordingRateMeter m;
-    EXPECT_EQ(m.rate(), std::nullopt);
-    m.note(10.0, 5000, 1);
-    EXPECT_EQ(m.rate(), std::nullopt);  // one report gives no rate
-    EXPECT_EQ(m.startWallClockMs(), 5000);
-    for (int i = 1; i <= 100; ++i)
-        m.note(10.0 + i * 0.01, 5000 + i * 10, 1 + static_cast<std::size_t>(i));
-    ASSERT_TRUE(m.rate());
-    EXPECT_NEAR(*m.rate(), 100.0, 1e-9);
-    // The log was emptied and refilled with fewer lines: a new recording starts.
-    m.note(50.0, 90000, 3);
-    EXPECT_EQ(m.startWallClockMs(), 90000);
-    EXPECT_EQ(m.reports(), 1u);
-    m.note(50.5, 90500, 4);
-    EXPECT_NEAR(*m.rate(), 2.0, 1e-9);
 }
 
 TEST(IdleTouchAnalysis, ChannelNamesFollowTheTwoBanks) {

@@ -1,10 +1,11 @@
-// The waveform view's arithmetic: zoom and pan spans, the follow window, samples in a span, tick
-// steps, seconds text, the report-rate measurement and CSV rows.
+// The waveform view's arithmetic: zoom, pan and drag spans, cursor key steps, the follow window,
+// samples in a span, tick steps, seconds text and CSV rows.
 #include "waveform/core/waveform_view_math.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace quor {
 namespace {
@@ -71,30 +72,15 @@ TEST(FormatSeconds, ShowsTheDecimalsTheStepNeeds) {
     EXPECT_EQ(formatSeconds(12, 20), "12");
 }
 
-TEST(ReportRateMeter, MeasuresSteadyStreamsAndIgnoresPauses) {
-    constexpr std::int64_t ms = 1'000'000;
-    ReportRateMeter meter;
-    EXPECT_FALSE(meter.rate());
-    for (std::int64_t i = 0; i < 500; ++i) meter.note(i * ms);
-    EXPECT_FALSE(meter.rate()) << "less than a second measured";
-    for (std::int64_t i = 500; i <= 1000; ++i) meter.note(i * ms);
-    ASSERT_TRUE(meter.rate());
-    EXPECT_DOUBLE_EQ(*meter.rate(), 1000);
-
-    // A stop of the stream keeps the rate and does not read as a slow one afterwards.
-    const std::int64_t restart = 5000 * ms;
-    for (std::int64_t i = 0; i <= 2000; ++i) meter.note(restart + i * 4 * ms);
-    EXPECT_DOUBLE_EQ(*meter.rate(), 250);
-
-    // Jittery arrival: three significant figures.
-    ReportRateMeter jitter;
-    std::int64_t t = 0;
-    for (int i = 0; i < 3000; ++i) jitter.note(t += (i % 2 == 0 ? 900'000 : 1'100'003));
-    ASSERT_TRUE(jitter.rate());
-    EXPECT_DOUBLE_EQ(*jitter.rate(), 1000);
-
-    jitter.reset();
-    EXPECT_FALSE(jitter.rate());
+TEST(DragAndCursorSteps, FollowThePointerAndMoveWholeSamples) {
+    // Dragging by a quarter of the axis moves the view by a quarter of its width.
+    EXPECT_EQ(dragSpan({100, 300}, 50, 200), (AxisSpan{150, 350}));
+    EXPECT_EQ(dragSpan({100, 300}, -200, 200), (AxisSpan{-100, 100}));
+    // A cursor key press: 1/100 of the view, never less than one sample.
+    const std::pair<double, double> steps[] = {{0, 1}, {50, 1}, {149, 1}, {150, 2}, {1000, 10}};
+    for (const auto& [width, step] : steps) {
+        EXPECT_EQ(cursorKeyStep({10, 10 + width}), step) << width;
+    }
 }
 
 TEST(CsvRows, HeaderNamesTheChannelsAndMissingValuesStayEmpty) {

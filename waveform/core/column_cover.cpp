@@ -48,4 +48,25 @@ void ColumnCover::cover(int x, Rows rows) {
     covered.erase(begin + 1, end);
 }
 
+namespace {
+
+// A rectangle's own cost is about that of sixteen rows.
+constexpr int rowsPerRectCost = 16;
+
+int rowCount(const std::vector<ColumnCover::Rows>& parts) {
+    int n = 0;
+    for (ColumnCover::Rows r : parts) n += r.bottom - r.top;
+    return n;
+}
+
+}  // namespace
+
+bool splitFillPays(ColumnCover::Rows rows, const std::vector<ColumnCover::Rows>& before,
+                   const std::vector<ColumnCover::Rows>& at) {
+    const int whole = rowsPerRectCost + rows.bottom - rows.top;
+    const int split = rowsPerRectCost * static_cast<int>(before.size() + at.size()) +
+                      rowCount(before) + rowCount(at);
+    return split < whole;
+}
+
 }  // namespace quor

@@ -31,4 +31,10 @@ class ColumnCover {
     std::vector<std::vector<Rows>> columns_;
 };
 
+// Whether filling only `before` and `at`, the uncovered parts of `rows` in a 2 px span's two
+// pixel columns, costs less than filling all of `rows` at once. Filling a rectangle costs a
+// fixed amount plus a little per row, about the same for a row of one pixel or two.
+bool splitFillPays(ColumnCover::Rows rows, const std::vector<ColumnCover::Rows>& before,
+                   const std::vector<ColumnCover::Rows>& at);
+
 }  // namespace quor

@@ -23,6 +23,15 @@ AxisSpan panSpan(AxisSpan span, double delta) {
     return {span.lower + delta, span.upper + delta};
 }
 
+AxisSpan dragSpan(AxisSpan span, double pixelsMoved, double pixels) {
+    return panSpan(span, pixelsMoved * span.width() / pixels);
+}
+
+double cursorKeyStep(AxisSpan span) {
+    constexpr int cursorStepsPerView = 100;
+    return std::max(1.0, std::round(span.width() / cursorStepsPerView));
+}
+
 AxisSpan followSpan(double newest, double width) {
     if (newest < width) return {0, width};
     return {newest - width, newest};
@@ -63,30 +72,6 @@ std::string formatSeconds(double seconds, double step) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
     return text;
-}
-
-void ReportRateMeter::note(std::int64_t nowNs) {
-    if (!started_ || nowNs - last_ > gapNs || nowNs < last_) {
-        started_ = true;
-        windowStart_ = nowNs;
-        last_ = nowNs;
-        count_ = 0;
-        return;
-    }
-    last_ = nowNs;
-    ++count_;
-    const std::int64_t elapsed = nowNs - windowStart_;
-    if (elapsed >= windowNs) {
-        const double measured = static_cast<double>(count_) * 1e9 / static_cast<double>(elapsed);
-        const double magnitude = std::pow(10.0, std::floor(std::log10(measured)) - 2);
-        rate_ = std::round(measured / magnitude) * magnitude;
-        windowStart_ = nowNs;
-        count_ = 0;
-    }
-}
-
-void ReportRateMeter::reset() {
-    *this = ReportRateMeter();
 }
 
 void appendCsvHeader(std::string& out, const std::vector<std::string>& labels) {

@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic behind the waveform chart's view: spans of x (sample positions), zooming and
 // panning them, the newest-seconds window, the samples a span covers, tick steps in round
-// numbers, the measured report rate, and the rows of a CSV export.
+// numbers, and the rows of a CSV export.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,12 @@ AxisSpan zoomSpan(AxisSpan span, double anchor, double factor, double minWidth);
 // Shifts the span by `delta`.
 AxisSpan panSpan(AxisSpan span, double delta);
 
+// `span` dragged by `pixelsMoved` on an axis `pixels` long: the view moves with the pointer.
+AxisSpan dragSpan(AxisSpan span, double pixelsMoved, double pixels);
+
+// How far one key press moves a cursor in a view of `span`: 1/100 of it, in whole samples.
+double cursorKeyStep(AxisSpan span);
+
 // The newest `width` of a recording whose last sample is at `newest`: it ends at the newest
 // sample, and starts at 0 while the recording is shorter than the window.
 AxisSpan followSpan(double newest, double width);
@@ -46,26 +52,6 @@ double roundTickStep(double width, int targetTicks);
 
 // Seconds for display: as many decimals as the step between neighbouring values needs.
 std::string formatSeconds(double seconds, double step);
-
-// Reports per second, measured from arrival times. Reports are counted over windows of a second
-// or more; the rate of the last complete window is kept, rounded to three significant figures so
-// that the time axis does not flicker. A pause in the stream longer than half a second starts a
-// new window, so a stop and restart does not read as a slow rate.
-class ReportRateMeter {
-  public:
-    void note(std::int64_t nowNs);
-    std::optional<double> rate() const { return rate_; }
-    void reset();
-
-  private:
-    static constexpr std::int64_t windowNs = 1'000'000'000;
-    static constexpr std::int64_t gapNs = 500'000'000;
-    std::optional<double> rate_;
-    std::int64_t windowStart_ = 0;
-    std::int64_t last_ = 0;
-    std::uint64_t count_ = 0;  // reports after windowStart_
-    bool started_ = false;
-};
 
 // One CSV export: the header names the channels, each row gives the sample number and each
 // channel's value, or an empty field where the channel has no sample at that number. Lines end
