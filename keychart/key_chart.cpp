@@ -1,11 +1,13 @@
 #include "keychart/key_chart.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "keychart/key_chart_notes.h"
 #include "keychart/live_layer_plot.h"
@@ -43,6 +45,20 @@ void setColourIfChanged(QWidget* box, const QColor& colour) {
     // A palette change costs a style pass; most reports leave the colours as they are.
     if (boxColour(box) != colour) setBoxColour(box, colour);
 }
+
+// Tells when a watched widget's palette changed, whoever changed it.
+class PaletteWatch : public QObject {
+  public:
+    explicit PaletteWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> changed_;
+};
 
 }  // namespace
 
@@ -140,6 +156,8 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     }
 
     frames_ = new ReplotCoalescer([this] { drawFrame(); }, chart_);
+    nameBoxWatch_ = std::make_unique<PaletteWatch>([this] { shownTouchMask_ = noTouchMask; });
+    for (QWidget* box : nameBoxes_) box->installEventFilter(nameBoxWatch_.get());
     notes_ = new KeyChartNotes(form_, *this, state_);
 }
 
@@ -403,10 +421,16 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
 }
 
 void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) {
-    for (int k = 0; k < 16; ++k) {
-        const bool touched = (touchMask >> k) & 1U;
-        showKeyTouched(k, touched);
-        if (touched && state_.autoThresholdOn && updateAutoThreshold) updateAutoThreshold(k);
+    // Reading a box's palette costs; at the kit's full rate the mask mostly stays as it was.
+    const QColor face = buttonFace();
+    if (touchMask != shownTouchMask_ || face != shownFace_) {
+        for (int k = 0; k < 16; ++k) showKeyTouched(k, (touchMask >> k) & 1U);
+        shownTouchMask_ = touchMask;
+        shownFace_ = face;
+    }
+    if (state_.autoThresholdOn && updateAutoThreshold) {
+        for (int k = 0; k < 16; ++k)
+            if ((touchMask >> k) & 1U) updateAutoThreshold(k);
     }
     for (int pin = 0; pin < 16; ++pin) {
         const auto i = static_cast<std::size_t>(pin);

@@ -8,27 +8,22 @@
 namespace quor {
 
 ReplotCoalescer::ReplotCoalescer(std::function<void()> draw, QObject* parent, int intervalMs)
-    : QObject(parent), draw_(std::move(draw)), intervalMs_(intervalMs) {
+    : QObject(parent),
+      draw_(std::move(draw)),
+      pacer_([this] { drawNow(); }, RunPacer::DueRun::nextTurn),
+      intervalMs_(intervalMs) {
     costClock_ = [clock = std::make_shared<QElapsedTimer>()] {
         if (!clock->isValid()) clock->start();
         return clock->nsecsElapsed();
     };
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { drawNow(); });
 }
 
 void ReplotCoalescer::request() {
-    // Started only when idle: restarting on every change would hold the draw off for as long as
-    // changes keep coming.
-    if (timer_.isActive()) return;
-    const int interval = effectiveInterval();
-    const qint64 since = sinceDraw_.isValid() ? sinceDraw_.elapsed() : interval;
-    timer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
+    pacer_.request(effectiveInterval());
 }
 
 void ReplotCoalescer::flush() {
-    if (timer_.isActive()) drawNow();
+    if (pacer_.waiting()) drawNow();
 }
 
 int ReplotCoalescer::effectiveInterval() const {
@@ -39,8 +34,7 @@ int ReplotCoalescer::effectiveInterval() const {
 }
 
 void ReplotCoalescer::drawNow() {
-    timer_.stop();
-    sinceDraw_.start();
+    pacer_.ranNow();
     ++framesDrawn_;
     const qint64 start = costClock_();
     if (draw_) draw_();

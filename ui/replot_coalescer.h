@@ -6,10 +6,10 @@
 // change (a drag, a typed threshold) shows without delay; requests during a busy spell (the kit's
 // 1 000 reports a second) are gathered into one draw per interval. Nothing is drawn while no
 // request is pending.
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <functional>
+
+#include "base/run_pacer.h"
 
 namespace quor {
 
@@ -26,11 +26,11 @@ class ReplotCoalescer : public QObject {
 
     // Something visible changed: draw within one interval.
     void request();
-    bool pending() const { return timer_.isActive(); }
+    bool pending() const { return pacer_.waiting(); }
     // Draws now if a draw is pending.
     void flush();
     // Forgets a pending draw (the caller draws by other means).
-    void cancel() { timer_.stop(); }
+    void cancel() { pacer_.cancel(); }
 
     void setInterval(int intervalMs) { intervalMs_ = intervalMs; }
     int interval() const { return intervalMs_; }
@@ -48,8 +48,7 @@ class ReplotCoalescer : public QObject {
     void drawNow();
 
     std::function<void()> draw_;
-    QTimer timer_;
-    QElapsedTimer sinceDraw_;
+    RunPacer pacer_;
     int intervalMs_;
     long framesDrawn_ = 0;
     double shareBudget_ = 0;

@@ -49,11 +49,10 @@ QString requiredKitMissing(const std::string& serial, const std::vector<std::str
 }
 
 KitLink::KitLink(SessionState& state, Platform& platform)
-    : state_(state), platform_(platform), queueCapacity_(reportQueueCapacity) {
-    drainTimer_.setSingleShot(true);
-    drainTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&drainTimer_, &QTimer::timeout, &timerContext_, [this] { drainReports(); });
-}
+    : state_(state),
+      platform_(platform),
+      queueCapacity_(reportQueueCapacity),
+      drainPacer_([this] { drainReports(); }, RunPacer::DueRun::atOnce) {}
 
 KitLink::~KitLink() {
     stopReader();
@@ -257,20 +256,13 @@ void KitLink::onKitGone(const std::shared_ptr<ReportQueue>& queue) {
 }
 
 void KitLink::reportsArrived() {
-    if (drainTimer_.isActive()) return;
-    const qint64 since = sinceDrain_.isValid() ? sinceDrain_.elapsed() : drainIntervalMs;
-    if (since >= drainIntervalMs) {
-        drainReports();
-        return;
-    }
-    drainTimer_.start(static_cast<int>(drainIntervalMs - since));
+    drainPacer_.request(drainIntervalMs);
 }
 
 void KitLink::drainReports() {
     if (!decodingEnabled_ || draining_) return;
     draining_ = true;
-    drainTimer_.stop();
-    sinceDrain_.start();
+    drainPacer_.ranNow();
     KitReportCopy report;
     bool inRun = false;
     // The queue may be replaced while a report is decoded (a reconnect from a modal box);

@@ -2,10 +2,8 @@
 // The link to the kit: finding and opening it, the connection outcome shown to the user, the
 // reader of the current connection and the device-change rules that trigger new attempts.
 // Everything here runs on the GUI thread; the reader's reports come back to it in order.
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/run_pacer.h"
 #include "base/session_state.h"
 
 namespace quor {
@@ -138,14 +137,12 @@ class KitLink {
     void takeGoneNotices();
     GuiWakeup& wakeup();
     std::unique_ptr<GuiWakeup> wakeup_;
-    QObject timerContext_;
     std::mutex goneMutex_;
     std::vector<std::weak_ptr<ReportQueue>> goneQueues_;  // readers that found the kit gone
     std::uint64_t takenByStoppedReaders_ = 0;
     // At the kit's full rate a wake-up of the GUI thread per report costs more than decoding
     // it: reports that come within drainIntervalMs of the last drain wait for one timed drain.
-    QElapsedTimer sinceDrain_;
-    QTimer drainTimer_;
+    RunPacer drainPacer_;
 };
 
 // What to do when the kit is there but its node may not be opened: the node, the udev rule or

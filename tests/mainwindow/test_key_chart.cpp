@@ -2,6 +2,7 @@
 // the three markers per key, touch colours and input-pin levels, and the coalesced replot.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "keychart/key_chart.h"
@@ -210,6 +212,41 @@ TEST_F(KeyChartTest, TouchMaskColoursAllSixteenNameBoxes) {
     EXPECT_EQ(boxColour(form().Edit(2)), buttonFace());
     EXPECT_EQ(boxColour(form().Edit(14)), buttonFace());
     EXPECT_EQ(boxColour(form().Edit(3)), touchGreen());
+}
+
+// Reports with an unchanged touch mask leave the name boxes alone; whatever paints a box between
+// two of them, the second one still leaves every box in its mask's colour.
+TEST_F(KeyChartTest, AnUnchangedTouchMaskStillMendsBoxesPaintedMeanwhile) {
+    const QPalette applicationPalette = QApplication::palette();
+    struct Case {
+        const char* name;
+        std::function<void()> paint;
+    };
+    const std::vector<Case> cases{
+        {"another hand resets a touched box", [] { setBoxColour(form().Edit(2), buttonFace()); }},
+        {"another hand paints an untouched box",
+         [] { setBoxColour(form().Edit(17), touchGreen()); }},
+        {"a touch report of its own clears a key", [] { chart().showKeyTouched(12, false); }},
+        {"a touch report of its own sets a key", [] { chart().showKeyTouched(3, true); }},
+        {"a new application palette brings another button face",
+         [&] {
+             QPalette palette = applicationPalette;
+             palette.setColor(QPalette::Button, QColor(200, 180, 40));
+             QApplication::setPalette(palette);
+         }},
+        {"the application palette comes back",
+         [&] { QApplication::setPalette(applicationPalette); }},
+    };
+    constexpr std::uint16_t mask = 0x1001;  // keys 0 and 12
+    for (const Case& c : cases) {
+        chart().showTouchAndPins(mask, 0);
+        c.paint();
+        chart().showTouchAndPins(mask, 0);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(boxColour(form().Edit(2 + k)), (mask >> k) & 1U ? touchGreen() : buttonFace())
+                << c.name << ", key " << k;
+    }
+    QApplication::setPalette(applicationPalette);
 }
 
 TEST_F(KeyChartTest, AutomaticThresholdsRunForTouchedKeysOnlyWhileOn) {
