@@ -1,16 +1,15 @@
 #include "keychart/key_chart.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "keychart/key_chart_notes.h"
 #include "keychart/live_layer_plot.h"
+#include "keychart/touch_indicators.h"
 #include "keychart/value_labels.h"
 #include "keychart/value_mark.h"
 #include "ui/box_colour.h"
@@ -46,20 +45,6 @@ void setColourIfChanged(QWidget* box, const QColor& colour) {
     if (boxColour(box) != colour) setBoxColour(box, colour);
 }
 
-// Tells when a watched widget's palette changed, whoever changed it.
-class PaletteWatch : public QObject {
-  public:
-    explicit PaletteWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) changed_();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> changed_;
-};
-
 }  // namespace
 
 int KeyChart::highestLabelNumber(int key) {
@@ -75,12 +60,13 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
       state_(state),
       chart_(requireChild<QCustomPlot>(form, QStringLiteral("Chart1"))) {
     std::array<QLabel*, 32> figureLabels{};
+    std::array<QWidget*, 16> nameBoxes{};
     for (int k = 0; k < 16; ++k) {
         const auto i = static_cast<std::size_t>(k);
         figureLabels[i] = requireChild<QLabel>(form_, formName("Label", highestLabelNumber(k)));
         figureLabels[16 + i] =
             requireChild<QLabel>(form_, formName("Label", currentLabelNumber(k)));
-        nameBoxes_[i] = requireChild<QWidget>(form_, formName("Edit", 2 + k));
+        nameBoxes[i] = requireChild<QWidget>(form_, formName("Edit", 2 + k));
         levelBoxes_[i] = requireChild<QLineEdit>(form_, formName("Edit", 50 + k));
     }
 
@@ -93,6 +79,7 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
                      QCustomPlot::limAbove);
     liveLayer_ = chart_->layer(QStringLiteral("keyValues"));
     liveLayer_->setMode(QCPLayer::lmBuffered);
+    touchIndicators_ = std::make_unique<TouchIndicators>(nameBoxes);
     figures_ = std::make_unique<ValueLabels>(figureLabels, [this] { frames_->request(); });
 
     QCPAxis* valueAxis = chart_->yAxis;
@@ -156,8 +143,6 @@ KeyChart::KeyChart(QWidget& form, SessionState& state)
     }
 
     frames_ = new ReplotCoalescer([this] { drawFrame(); }, chart_);
-    nameBoxWatch_ = std::make_unique<PaletteWatch>([this] { shownTouchMask_ = noTouchMask; });
-    for (QWidget* box : nameBoxes_) box->installEventFilter(nameBoxWatch_.get());
     notes_ = new KeyChartNotes(form_, *this, state_);
 }
 
@@ -421,13 +406,7 @@ void KeyChart::showKeyValue(int key, std::uint16_t rawValue) {
 }
 
 void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels) {
-    // Reading a box's palette costs; at the kit's full rate the mask mostly stays as it was.
-    const QColor face = buttonFace();
-    if (touchMask != shownTouchMask_ || face != shownFace_) {
-        for (int k = 0; k < 16; ++k) showKeyTouched(k, (touchMask >> k) & 1U);
-        shownTouchMask_ = touchMask;
-        shownFace_ = face;
-    }
+    touchIndicators_->showMask(touchMask);
     if (state_.autoThresholdOn && updateAutoThreshold) {
         for (int k = 0; k < 16; ++k)
             if ((touchMask >> k) & 1U) updateAutoThreshold(k);
@@ -444,8 +423,7 @@ void KeyChart::showTouchAndPins(std::uint16_t touchMask, std::uint16_t pinLevels
 }
 
 void KeyChart::showKeyTouched(int key, bool touched) {
-    setColourIfChanged(nameBoxes_.at(static_cast<std::size_t>(key)),
-                       touched ? touchGreen() : buttonFace());
+    touchIndicators_->showKey(key, touched);
 }
 
 void KeyChart::resetKeyBars() {

@@ -25,6 +25,7 @@ namespace quor {
 
 class KeyChartNotes;
 class ReplotCoalescer;
+class TouchIndicators;
 class ValueLabels;
 
 class KeyChart {
@@ -118,16 +119,7 @@ class KeyChart {
     QCPBars* bars_ = nullptr;
     std::array<QCPGraph*, 48> markers_{};  // Series2..Series49
     std::array<QCPItemText*, 16> marks_{};
-    std::array<QWidget*, 16> nameBoxes_{};
-    // The touch mask the name boxes show and the button face they were painted with, so that the
-    // many reports with an unchanged mask touch no box. A palette change of a name box (a colour
-    // set by another hand) forgets the mask, and the next report paints every box again; so does
-    // a new application palette's button face.
-    static constexpr std::uint32_t noTouchMask = 0xFFFFFFFF;
-    std::uint32_t shownTouchMask_ = noTouchMask;
-    QColor shownFace_;
-    // Owned here, not by a widget: it calls back into this chart, which may go first.
-    std::unique_ptr<QObject> nameBoxWatch_;
+    std::unique_ptr<TouchIndicators> touchIndicators_;
     std::array<QLineEdit*, 16> levelBoxes_{};
     QCPLayer* liveLayer_ = nullptr;
     ReplotCoalescer* frames_ = nullptr;
