@@ -11,6 +11,7 @@
 // The recording is kept for hours at the kit's full rate: each channel's line is a
 // WaveformPlottable over a ChannelSeries (2 bytes per sample), drawn per pixel column, and the
 // chart is replotted at most once per display frame, never once per report.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -36,6 +37,7 @@ class ReplotCoalescer;
 class StatusLine;
 class WarningStatusLine;
 class WaveformImportBar;
+class WaveformSetUpBar;
 class WaveformPlottable;
 class WaveformView;
 
@@ -202,6 +204,8 @@ class TForm3 : public QWidget {
     std::function<std::int64_t()> arrivalClock_;
     // The report being decoded, between its plotting and its logging.
     MeteredReport pendingReport_;
+    // The set-up bar whose clocks time the logged reports; found once, not per report.
+    QPointer<WaveformSetUpBar> setUpBar_;
     ReplotCoalescer* replotFrames_ = nullptr;
     bool replotWhenShown_ = false;
 

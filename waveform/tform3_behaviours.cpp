@@ -221,7 +221,8 @@ void TForm3::setArrivalClock(std::function<std::int64_t()> nowNs) {
 void TForm3::meterLoggedReport() {
     MeteredReport report = std::exchange(pendingReport_, MeteredReport());
     if (waveformLog_) report.logLines = waveformLog_->lineCount();
-    if (const WaveformSetUpBar* bar = WaveformSetUpBar::of(*this)) {
+    if (!setUpBar_) setUpBar_ = WaveformSetUpBar::of(*this);
+    if (const WaveformSetUpBar* bar = setUpBar_) {
         report.loggedSeconds = bar->steadySeconds();
         report.wallClockMs = bar->wallClockMs();
     }
