@@ -40,6 +40,17 @@ const SubcommandOption analyzeOptions[] = {
     {"--min-snr X", QT_TRANSLATE_NOOP("CommandLine", "合格的最低信噪比（默认 5）")},
 };
 
+const SubcommandOption tuneOptions[] = {
+    {"RECORDING",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "键值记录文件（“录制键值”写的 CSV）：先空闲一段时间，再逐个按键")},
+    {"--idle A:B",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "空闲时段，以记录的 time_s 秒计，含两端（默认：第一次按键之前的部分）")},
+    {"--min-snr X", QT_TRANSLATE_NOOP("CommandLine", "合格的最低信噪比（默认 5）")},
+    {"--output FILE", QT_TRANSLATE_NOOP("CommandLine", "把 CSV 写入此文件，而不是标准输出")},
+};
+
 const Subcommand table[] = {
     {"generate", "[--model MODEL] [--project FILE] --output FILE [--compilable]",
      QT_TRANSLATE_NOOP("CommandLine",
@@ -52,6 +63,11 @@ const Subcommand table[] = {
     {"analyze", "FILE --idle A:B --touch C:D [--min-snr X]",
      QT_TRANSLATE_NOOP("CommandLine", "计算每个通道的噪声、信号和信噪比（CSV）"), analyzeOptions,
      false, runAnalyzeSubcommand},
+    {"tune", "RECORDING [--idle A:B] [--min-snr X] [--output FILE]",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、"
+                       "耦合和建议门槛值（CSV）"),
+     tuneOptions, false, runTuneSubcommand},
 };
 
 const char* const languageOption = "--lang en|zh";

@@ -199,6 +199,58 @@
         <source>已跳过 %1 行不符合波形数据格式的内容</source>
         <translation>skipped %1 line(s) outside the waveform data format</translation>
     </message>
+    <message>
+        <source>从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、耦合和建议门槛值（CSV）</source>
+        <translation>Find the presses in a key-value recording and give each key&apos;s baseline, noise, signal, SNR, false touches, coupling and suggested threshold (CSV)</translation>
+    </message>
+    <message>
+        <source>键值记录文件（“录制键值”写的 CSV）：先空闲一段时间，再逐个按键</source>
+        <translation>A key-value recording (the CSV that &quot;Record key values&quot; writes): some idle time, then the keys pressed one at a time</translation>
+    </message>
+    <message>
+        <source>空闲时段，以记录的 time_s 秒计，含两端（默认：第一次按键之前的部分）</source>
+        <translation>The idle span in seconds of the recording&apos;s time_s, inclusive (default: the part before the first press)</translation>
+    </message>
+    <message>
+        <source>把 CSV 写入此文件，而不是标准输出</source>
+        <translation>Write the CSV to this file instead of standard output</translation>
+    </message>
+    <message>
+        <source>--idle 需要一个以秒计的时段 A:B（A 不大于 B）</source>
+        <translation>--idle needs a span A:B in seconds (A not above B)</translation>
+    </message>
+    <message>
+        <source>--output 需要一个文件</source>
+        <translation>--output needs a file</translation>
+    </message>
+    <message>
+        <source>需要 RECORDING</source>
+        <translation>RECORDING is required</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 是空文件</source>
+        <translation>&quot;%1&quot; is empty</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是键值记录文件</source>
+        <translation>&quot;%1&quot; is not a key-value recording</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 在 --idle 的时段 %2 秒内没有记录行</source>
+        <translation>&quot;%1&quot; has no rows in the --idle span of %2 seconds</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 在第一次按键之前没有空闲时段（可用 --idle 指定）</source>
+        <translation>&quot;%1&quot; has no idle span before the first press (--idle names one)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 中找不到按键</source>
+        <translation>&quot;%1&quot; holds no key press</translation>
+    </message>
+    <message>
+        <source>已跳过 %1 行缺少数值或格式不对的行</source>
+        <translation>skipped %1 row(s) with a missing value or a malformed line</translation>
+    </message>
 </context>
 <context>
     <name>KeyChartImageButton</name>
