@@ -137,6 +137,9 @@ tells "analyze bad --min-snr" 2 '不小于 0 的数' 'a number of 0 or more' -- 
 tells "analyze unexpected argument" 2 '多余的参数 extra' 'unexpected argument extra' -- analyze "$rec" extra --idle 1:4 --touch 5:6
 tells "analyze missing arguments" 2 '需要 FILE、--idle 和 --touch' 'FILE, --idle and --touch are required' -- analyze "$rec" --idle 1:4
 tells "analyze usage" 2 '^用法： quor-touch-tool analyze' '^Usage: quor-touch-tool analyze' -- analyze "$rec"
+tells "tune missing recording" 1 '无法打开 ".*none.csv"' 'cannot open ".*none.csv"' -- tune "$scratch/none.csv"
+tells "tune not a recording" 1 '不是键值记录文件' 'is not a key-value recording' -- tune "$rec"
+tells "tune bad --idle" 2 '\-\-idle 需要一个以秒计的时段' '\-\-idle needs a span A:B in seconds' -- tune "$rec" --idle 3:1
 tells "export-csv missing input" 1 '无法打开 ".*none.txt"' 'cannot open ".*none.txt"' -- export-csv "$scratch/none.txt" -
 tells "export-csv skipped lines" 0 '已跳过 1 行' 'skipped 1 line' -- export-csv "$scratch/mixed.txt" "$scratch/out.csv"
 printf '[General]\nlanguage=en\n' >"$conf"
