@@ -49,21 +49,23 @@ class FileOutput : public RecordingOutput {
     std::string error_;
 };
 
-// A plain unsigned number at `p`, as std::from_chars reads one (digits only, no sign); `p` moves
-// past it. Up to nine digits cannot overflow; a longer one is left to from_chars.
-bool takeUnsigned(const char*& p, const char* end, std::uint32_t& value) {
+// A row is copied with this after it: no row holds a line end, so the digit loops stop on it
+// and need no check of the line's length.
+constexpr char stopCharacter = '\n';
+
+bool isDigit(char c) {
+    return static_cast<unsigned>(c - '0') < 10U;
+}
+
+// A plain unsigned number at `p` (digits only, no sign), as std::from_chars reads one; `p` moves
+// past it. The text ends with stopCharacter. Up to nine digits cannot overflow; a longer number
+// is left to from_chars.
+bool takeUnsigned(const char*& p, std::uint32_t& value) {
     const char* const start = p;
-    std::uint32_t v = 0;
-    while (p < end && static_cast<unsigned>(*p - '0') < 10U && p - start < 9) {
-        v = v * 10 + static_cast<std::uint32_t>(*p - '0');
-        ++p;
-    }
-    if (p == start) return false;
-    if (p < end && static_cast<unsigned>(*p - '0') < 10U) {
-        const auto r = std::from_chars(start, end, value);
-        p = r.ptr;
-        return r.ec == std::errc();
-    }
+    if (!isDigit(*p)) return false;
+    std::uint32_t v = static_cast<std::uint32_t>(*p++ - '0');
+    while (isDigit(*p)) v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    if (p - start > 9) return std::from_chars(start, p, value).ec == std::errc();
     value = v;
     return true;
 }
@@ -106,16 +108,24 @@ std::optional<int> keyValueHeaderKeys(std::string_view line) {
 bool parseKeyValueRow(std::string_view line, double& seconds, std::span<std::uint32_t> values,
                       std::uint16_t& touchMask) {
     if (line.size() > keyValueMaxLineLength) return false;
-    const char* p = line.data();
-    const char* const end = p + line.size();
+    char text[keyValueMaxLineLength + 1];
+    std::memcpy(text, line.data(), line.size());
+    text[line.size()] = stopCharacter;
+    const char* p = text;
+    const char* const end = text + line.size();
     const char* const timeEnd = static_cast<const char*>(std::memchr(p, ',', line.size()));
     if (!parseSeconds(p, timeEnd ? timeEnd : end, seconds)) return false;
     p = timeEnd ? timeEnd : end;
     std::uint16_t mask = 0;
     for (std::size_t k = 0; k < values.size(); ++k) {
+        if (*p++ != ',' || !takeUnsigned(p, values[k]) || *p++ != ',') return false;
+        // The touch bit: 0 or 1, leading zeros allowed as for any number.
         std::uint32_t touched = 0;
-        if (p == end || *p++ != ',' || !takeUnsigned(p, end, values[k])) return false;
-        if (p == end || *p++ != ',' || !takeUnsigned(p, end, touched) || touched > 1) return false;
+        if (isDigit(p[0]) && !isDigit(p[1]))
+            touched = static_cast<std::uint32_t>(*p++ - '0');
+        else if (!takeUnsigned(p, touched))
+            return false;
+        if (touched > 1) return false;
         mask = static_cast<std::uint16_t>(mask | (touched << k));
     }
     if (p != end) return false;

@@ -120,15 +120,19 @@ struct Blocks {
     }
 };
 
+// Runs over every value of the pass: the extremes are kept in local arrays, which the compiler
+// holds in registers (a row of 16 keys is one vector), rather than in the blocks' memory, which
+// it must assume the rows' bytes may alias.
 template <int fixedKeys>
 void fillBlocks(const TouchPassRows& rows, Blocks& blocks) {
+    constexpr std::size_t most = 16;
     const std::size_t keys = fixedKeys > 0 ? fixedKeys : static_cast<std::size_t>(rows.keyCount());
     for (std::size_t b = 0; b < blocks.count; ++b) {
-        std::uint8_t* low = &blocks.low[b * keys];
-        std::uint8_t* high = &blocks.high[b * keys];
+        std::array<std::uint8_t, most> low{};
+        std::array<std::uint8_t, most> high{};
         const std::uint8_t* first = rows.row(blocks.begin(b));
-        std::copy(first, first + keys, low);
-        std::copy(first, first + keys, high);
+        std::copy(first, first + keys, low.begin());
+        std::copy(first, first + keys, high.begin());
         for (std::size_t r = blocks.begin(b) + 1; r < blocks.end(b, rows.size()); ++r) {
             const std::uint8_t* v = rows.row(r);
             for (std::size_t k = 0; k < keys; ++k) {
@@ -136,6 +140,10 @@ void fillBlocks(const TouchPassRows& rows, Blocks& blocks) {
                 high[k] = std::max(high[k], v[k]);
             }
         }
+        std::copy(low.begin(), low.begin() + static_cast<std::ptrdiff_t>(keys),
+                  &blocks.low[b * keys]);
+        std::copy(high.begin(), high.begin() + static_cast<std::ptrdiff_t>(keys),
+                  &blocks.high[b * keys]);
     }
 }
 
@@ -582,12 +590,15 @@ TouchPassResult analyzeTouchPass(const TouchPassRows& rows, const TouchPassOptio
         ++key.presses;
         for (std::size_t r = p.firstRow; r < p.endRow && !key.touchSeen; ++r)
             key.touchSeen = (rows.touchMask(r) & keyBit(p.key)) != 0;
-        std::vector<std::uint64_t>& sums = steadySums[k];
+        std::array<std::uint64_t, 16> sums{};  // in registers, as in fillBlocks
+        std::uint8_t lowest = 255;
         for (std::size_t r = p.steady.begin; r < p.steady.end; ++r) {
             const std::uint8_t* v = rows.row(r);
             for (std::size_t j = 0; j < keys; ++j) sums[j] += v[j];
-            lowestPressed[k] = std::min<int>(lowestPressed[k], v[k]);
+            lowest = std::min(lowest, v[k]);
         }
+        for (std::size_t j = 0; j < keys; ++j) steadySums[k][j] += sums[j];
+        lowestPressed[k] = std::min<int>(lowestPressed[k], lowest);
         steadyRows[k] += p.steady.end - p.steady.begin;
     }
 
