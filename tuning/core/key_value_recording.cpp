@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/regular_file_reader.h"
@@ -214,6 +215,35 @@ RecordingReadResult readKeyValueRecording(
     const std::filesystem::path& path,
     const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
     const KeyValueRowCallback& onRow) {
+    std::vector<std::uint32_t> values;
+    std::uint64_t rows = 0;
+    std::uint64_t skipped = 0;
+    const auto takeHeader = [&](int keyCount, std::uint64_t fileBytes) {
+        values.assign(static_cast<std::size_t>(keyCount), 0);
+        if (onHeader) onHeader(keyCount, fileBytes);
+    };
+    const auto takeLines = [&](std::span<const std::string_view> lines) {
+        for (const std::string_view line : lines) {
+            double seconds = 0;
+            std::uint16_t mask = 0;
+            if (!parseKeyValueRow(line, seconds, values, mask)) {
+                ++skipped;
+                continue;
+            }
+            ++rows;
+            onRow(seconds, values, mask);
+        }
+    };
+    RecordingReadResult result = readKeyValueLines(path, takeHeader, takeLines);
+    result.rows = rows;
+    result.skippedRows = skipped;
+    return result;
+}
+
+RecordingReadResult readKeyValueLines(
+    const std::filesystem::path& path,
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueLinesCallback& onLines) {
     using Problem = RecordingReadResult::Problem;
     RecordingReadResult result;
     LineReadOptions options;
@@ -229,8 +259,13 @@ RecordingReadResult readKeyValueRecording(
 
     bool headerSeen = false;
     bool notARecording = false;
-    std::vector<std::uint32_t> values;
+    std::vector<std::string_view> batch;
+    // The first line of a step may be one that spanned two reads, held by the splitter only
+    // while it is handed over: it is kept here until the batch is done.
+    std::string carried;
+    bool firstOfStep = true;
     const LineCallback takeLine = [&](std::string_view line) {
+        const bool first = std::exchange(firstOfStep, false);
         if (notARecording) return;
         if (!headerSeen) {
             headerSeen = true;
@@ -238,22 +273,23 @@ RecordingReadResult readKeyValueRecording(
             notARecording = !keyCount;
             if (keyCount) {
                 result.keyCount = *keyCount;
-                values.assign(static_cast<std::size_t>(*keyCount), 0);
                 if (onHeader) onHeader(*keyCount, lines.totalBytes());
             }
             return;
         }
         if (line.empty()) return;
-        double seconds = 0;
-        std::uint16_t mask = 0;
-        if (!parseKeyValueRow(line, seconds, values, mask)) {
-            ++result.skippedRows;
-            return;
+        if (first) {
+            carried.assign(line);
+            line = carried;
         }
-        ++result.rows;
-        onRow(seconds, values, mask);
+        batch.push_back(line);
     };
-    while (!notARecording && lines.step(takeLine)) {
+    for (;;) {
+        firstOfStep = true;
+        const bool more = !notARecording && lines.step(takeLine);
+        if (!batch.empty()) onLines(batch);
+        batch.clear();
+        if (!more) break;
     }
     if (!lines.error().ok()) {
         result.error = lines.error().describe(path);

@@ -103,5 +103,14 @@ RecordingReadResult readKeyValueRecording(
     const std::filesystem::path& path,
     const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
     const KeyValueRowCallback& onRow);
+// The lines under the reader's rules without reading them as rows: after the header, the row
+// lines of each read block (empty lines left out) go to `onLines` together, valid during the
+// call, for a caller that reads them its own way with parseKeyValueRow. The result's rows and
+// skipped rows are left 0 for that caller to count.
+using KeyValueLinesCallback = std::function<void(std::span<const std::string_view> lines)>;
+RecordingReadResult readKeyValueLines(
+    const std::filesystem::path& path,
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueLinesCallback& onLines);
 
 }  // namespace quor

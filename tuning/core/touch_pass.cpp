@@ -485,8 +485,16 @@ void TouchPassRows::clear() {
     touchMasks_.clear();
 }
 
+void TouchPassRows::append(const TouchPassRows& more) {
+    if (more.keyCount_ != keyCount_) return;
+    seconds_.insert(seconds_.end(), more.seconds_.begin(), more.seconds_.end());
+    values_.insert(values_.end(), more.values_.begin(), more.values_.end());
+    touchMasks_.insert(touchMasks_.end(), more.touchMasks_.begin(), more.touchMasks_.end());
+}
+
 TouchPassRecording readTouchPassRecording(const std::filesystem::path& path) {
     TouchPassRecording recording;
+    std::uint64_t skipped = 0;
     const auto onHeader = [&](int keyCount, std::uint64_t fileBytes) {
         recording.rows = TouchPassRows(keyCount);
         // A row takes about ten characters for its time and five a key (two-digit values and
@@ -494,11 +502,23 @@ TouchPassRecording readTouchPassRecording(const std::filesystem::path& path) {
         const std::uint64_t shortestRow = 10 + 5 * static_cast<std::uint64_t>(keyCount);
         recording.rows.reserve(static_cast<std::size_t>(fileBytes / shortestRow + 1));
     };
-    recording.read = readKeyValueRecording(
-        path, onHeader,
-        [&](double seconds, std::span<const std::uint32_t> values, std::uint16_t touchMask) {
-            recording.rows.add(seconds, values, touchMask);
-        });
+    // A read block's lines at a time, straight into the rows.
+    const auto onLines = [&](std::span<const std::string_view> lines) {
+        std::array<std::uint32_t, 16> values{};
+        const std::span<std::uint32_t> keys(values.data(),
+                                            static_cast<std::size_t>(recording.rows.keyCount()));
+        for (const std::string_view line : lines) {
+            double seconds = 0;
+            std::uint16_t mask = 0;
+            if (parseKeyValueRow(line, seconds, keys, mask))
+                recording.rows.add(seconds, keys, mask);
+            else
+                ++skipped;
+        }
+    };
+    recording.read = readKeyValueLines(path, onHeader, onLines);
+    recording.read.rows = recording.rows.size();
+    recording.read.skippedRows = skipped;
     return recording;
 }
 
