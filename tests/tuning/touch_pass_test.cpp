@@ -589,6 +589,43 @@ TEST(KeyValueRows, ParsesWhatFromCharsParsesAndRefusesTheRest) {
     EXPECT_FALSE(keyValueHeaderKeys(keyValueCsvHeader(17)));
 }
 
+// Rows that span two of the reader's blocks come through whole, in order, and none is lost:
+// a recording several blocks long read back against what was written.
+TEST(KeyValueRows, ALongRecordingReadsBackRowForRow) {
+    TempDir dir;
+    const auto path = dir.path() / "long.csv";
+    const auto valuesOf = [](std::size_t r) {
+        std::vector<std::uint32_t> values(16);
+        for (std::size_t k = 0; k < 16; ++k)
+            values[k] = static_cast<std::uint32_t>((r * 7 + k * 13) % 199 + 1);
+        return values;
+    };
+    constexpr std::size_t rowCount = 30'000;  // about 3 MB
+    {
+        std::string error;
+        KeyValueRecordingWriter writer(openRecordingFile(path, error), 16);
+        for (std::size_t r = 0; r < rowCount; ++r)
+            writer.writeRow(static_cast<double>(r) / 1000, valuesOf(r),
+                            static_cast<std::uint16_t>(r * 2654435761U));
+        ASSERT_EQ(writer.finish(), "");
+    }
+    ASSERT_GT(std::filesystem::file_size(path), 2 * RegularFileLines::blockBytes);
+    const TouchPassRecording read = readTouchPassRecording(path);
+    ASSERT_EQ(read.read.problem, RecordingReadResult::Problem::none);
+    EXPECT_EQ(read.read.skippedRows, 0u);
+    ASSERT_EQ(read.rows.size(), rowCount);
+    std::size_t wrong = 0;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        const std::vector<std::uint32_t> values = valuesOf(r);
+        bool same = read.rows.seconds(r) == static_cast<double>(r) / 1000 &&
+                    read.rows.touchMask(r) == static_cast<std::uint16_t>(r * 2654435761U);
+        for (int k = 0; k < 16; ++k)
+            same = same && read.rows.value(r, k) == values[static_cast<std::size_t>(k)];
+        wrong += same ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // --- the command ------------------------------------------------------------------------------
 
 std::filesystem::path writeRecording(const TempDir& dir, const char* name,

@@ -485,13 +485,6 @@ void TouchPassRows::clear() {
     touchMasks_.clear();
 }
 
-void TouchPassRows::append(const TouchPassRows& more) {
-    if (more.keyCount_ != keyCount_) return;
-    seconds_.insert(seconds_.end(), more.seconds_.begin(), more.seconds_.end());
-    values_.insert(values_.end(), more.values_.begin(), more.values_.end());
-    touchMasks_.insert(touchMasks_.end(), more.touchMasks_.begin(), more.touchMasks_.end());
-}
-
 TouchPassRecording readTouchPassRecording(const std::filesystem::path& path) {
     TouchPassRecording recording;
     std::uint64_t skipped = 0;

@@ -34,8 +34,6 @@ class TouchPassRows {
     void clear();
     // Room for this many rows, so that a long pass is not copied as it grows.
     void reserve(std::size_t rows);
-    // The rows of `more` after these (nothing when its key count differs).
-    void append(const TouchPassRows& more);
 
     int keyCount() const { return keyCount_; }
     std::size_t size() const { return seconds_.size(); }
