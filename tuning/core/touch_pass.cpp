@@ -24,13 +24,13 @@
 //    rows) are spikes and dropped. A stretch is widened to the rows where the key climbs out of
 //    and falls back into its noise, so that the finger's rise and fall, with the touch bit the
 //    chip sets and clears in them, belong to the press.
-// 4. The steady part of a stretch is touch_runs.h's steadySpan of its values; its rise is the
-//    mean height over the floor there. The stretch that rises most becomes a press, and every
-//    stretch of another key that overlaps the press's steady part is taken into it: a
-//    neighbour that answers through coupling, or, when it rises by most of what that key rises
-//    when pressed on its own (or by most of what the pressed key rises, for a key never pressed
-//    alone), a second finger: the press is then `twoKeys`. The stretches left over are taken in
-//    the same way, largest rise first.
+// 4. Stretches are taken largest first, by their mean height over their raised rows. The one
+//    taken becomes a press: its steady part is touch_runs.h's steadySpan of its values, and its
+//    rise the mean height there. Every stretch of another key that overlaps that steady part is
+//    taken into the press, judged by its mean height over the rows they share: a neighbour that
+//    answers through coupling, or, when it rises by most of what that key rises when pressed on
+//    its own (or by most of what the pressed key rises, for a key never pressed alone), a
+//    second finger: the press is then `twoKeys`.
 // 5. A press raised at the first row is `partial`, as is one still rising at the last row (its
 //    steady part shorter than a press). Presses of keys outside the key set are `outsideSet`.
 //    Presses that reach into a given idle span are dropped.
@@ -240,12 +240,41 @@ KeyFloor followKey(const Blocks& blocks, int key, std::size_t keys, std::size_t 
 // A stretch of rows in which one key stands raised over its floor.
 struct Stretch {
     int key = -1;
-    std::size_t raisedFrom = 0;  // first raised row
-    std::size_t from = 0;        // widened to the rise and the fall: [from, to)
+    std::size_t raisedFrom = 0;  // raised rows [raisedFrom, raisedTo)
+    std::size_t raisedTo = 0;
+    std::size_t from = 0;  // widened to the rise and the fall: [from, to)
     std::size_t to = 0;
-    SteadySpan steady;
+    // Of the raised rows, until the stretch becomes a press (its steady part) or is taken into
+    // one (the rows it shares with the press's steady part).
     double rise = 0;
     int press = -1;  // the press it was taken into
+};
+
+// A key's height over its floor, row by row.
+struct Heights {
+    const TouchPassRows& rows;
+    const Blocks& blocks;
+    const std::vector<KeyFloor>& floors;
+
+    int at(int key, std::size_t r) const {
+        const auto k = static_cast<std::size_t>(key);
+        return static_cast<int>(rows.row(r)[k]) -
+               static_cast<int>(floors[k].floor[r / blocks.rows]);
+    }
+    // Over rows [begin, end); 0 when there are none.
+    double mean(int key, std::size_t begin, std::size_t end) const {
+        if (begin >= end) return 0;
+        std::int64_t sum = 0;
+        for (std::size_t r = begin; r < end; ++r) sum += at(key, r);
+        return static_cast<double>(sum) / static_cast<double>(end - begin);
+    }
+    SteadySpan steady(int key, std::size_t from, std::size_t to) const {
+        std::vector<std::uint32_t> values(to - from);
+        for (std::size_t r = from; r < to; ++r)
+            values[r - from] = rows.row(r)[static_cast<std::size_t>(key)];
+        const SteadySpan span = steadySpan(values, true);
+        return {from + span.begin, from + span.end};
+    }
 };
 
 // Step 3 for one key: its raised stretches, widened.
@@ -293,13 +322,10 @@ void findStretches(const TouchPassRows& rows, const Blocks& blocks, const KeyFlo
         while (s.to < rightLimit && height(s.to) > f.reach) ++s.to;
         previousEnd = s.to;
 
-        std::vector<std::uint32_t> values(s.to - s.from);
-        for (std::size_t r = s.from; r < s.to; ++r) values[r - s.from] = rows.row(r)[k];
-        const SteadySpan steady = steadySpan(values, true);
-        s.steady = {s.from + steady.begin, s.from + steady.end};
-        double sum = 0;
-        for (std::size_t r = s.steady.begin; r < s.steady.end; ++r) sum += height(r);
-        s.rise = sum / static_cast<double>(s.steady.end - s.steady.begin);
+        s.raisedTo = raised[i].second;
+        std::int64_t sum = 0;
+        for (std::size_t r = s.raisedFrom; r < s.raisedTo; ++r) sum += height(r);
+        s.rise = static_cast<double>(sum) / static_cast<double>(s.raisedTo - s.raisedFrom);
         into.push_back(s);
     }
 }
@@ -316,8 +342,9 @@ double medianOf(std::vector<double> values) {
 }
 
 // Step 4 and 5: stretches into presses.
-std::vector<DetectedPress> pressesOf(std::vector<Stretch>& stretches, std::size_t totalRows,
+std::vector<DetectedPress> pressesOf(std::vector<Stretch>& stretches, const Heights& heights,
                                      std::size_t shortest, std::uint16_t keySet, int keyCount) {
+    const std::size_t totalRows = heights.rows.size();
     std::sort(stretches.begin(), stretches.end(),
               [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
     std::size_t longest = 0;
@@ -338,19 +365,23 @@ std::vector<DetectedPress> pressesOf(std::vector<Stretch>& stretches, std::size_
         p.key = main.key;
         p.firstRow = main.from;
         p.endRow = main.to;
-        p.steady = main.steady;
+        p.steady = heights.steady(main.key, main.from, main.to);
+        main.rise = heights.mean(main.key, p.steady.begin, p.steady.end);
         presses.push_back(p);
         mainStretch.push_back(i);
         // Stretches start in order and none is longer than `longest`.
-        const std::size_t lowestStart =
-            main.steady.begin > longest ? main.steady.begin - longest : 0;
+        const SteadySpan steady = p.steady;
+        const std::size_t lowestStart = steady.begin > longest ? steady.begin - longest : 0;
         auto j = static_cast<std::size_t>(
             std::lower_bound(stretches.begin(), stretches.end(), lowestStart,
                              [](const Stretch& s, std::size_t row) { return s.from < row; }) -
             stretches.begin());
-        for (; j < stretches.size() && stretches[j].from < main.steady.end; ++j) {
-            if (stretches[j].press < 0 && overlaps(stretches[j], main.steady))
-                stretches[j].press = main.press;
+        for (; j < stretches.size() && stretches[j].from < steady.end; ++j) {
+            Stretch& other = stretches[j];
+            if (other.press >= 0 || !overlaps(other, steady)) continue;
+            other.press = main.press;
+            other.rise = heights.mean(other.key, std::max(other.from, steady.begin),
+                                      std::min(other.to, steady.end));
         }
     }
 
@@ -537,12 +568,14 @@ TouchPassResult analyzeTouchPass(const TouchPassRows& rows, const TouchPassOptio
     const std::size_t shortest = std::max(minimumPressRows, rowsFor(minimumPressSeconds, rate));
     const std::size_t widenLimit = std::max<std::size_t>(1, rowsFor(widenLimitSeconds, rate));
     std::vector<Stretch> stretches;
+    std::vector<KeyFloor> floors;
+    floors.reserve(keys);
     for (int k = 0; k < keyCount; ++k) {
-        const KeyFloor f = followKey(blocks, k, keys, windowBlocks);
-        findStretches(rows, blocks, f, k, shortest, widenLimit, stretches);
+        floors.push_back(followKey(blocks, k, keys, windowBlocks));
+        findStretches(rows, blocks, floors.back(), k, shortest, widenLimit, stretches);
     }
     std::vector<DetectedPress> presses =
-        pressesOf(stretches, total, shortest, options.keySet, keyCount);
+        pressesOf(stretches, Heights{rows, blocks, floors}, shortest, options.keySet, keyCount);
 
     // The idle span.
     const std::size_t guard = std::max(idleGuardRows, rowsFor(idleGuardSeconds, rate));
