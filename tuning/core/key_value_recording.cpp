@@ -61,7 +61,7 @@ bool isDigit(char c) {
 // A plain unsigned number at `p` (digits only, no sign), as std::from_chars reads one; `p` moves
 // past it. The text ends with stopCharacter. Up to nine digits cannot overflow; a longer number
 // is left to from_chars.
-bool takeUnsigned(const char*& p, std::uint32_t& value) {
+[[gnu::always_inline]] inline bool takeUnsigned(const char*& p, std::uint32_t& value) {
     const char* const start = p;
     if (!isDigit(*p)) return false;
     std::uint32_t v = static_cast<std::uint32_t>(*p++ - '0');

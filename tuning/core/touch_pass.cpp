@@ -498,13 +498,11 @@ void TouchPassRows::add(double seconds, std::span<const std::uint32_t> values,
                         std::uint16_t touchMask) {
     seconds_.push_back(seconds);
     const std::size_t keys = static_cast<std::size_t>(keyCount_);
-    const std::size_t at = values_.size();
-    values_.resize(at + keys);
-    std::uint8_t* out = values_.data() + at;
+    std::array<std::uint8_t, 16> row{};
     const std::size_t given = std::min(keys, values.size());
     for (std::size_t k = 0; k < given; ++k)
-        out[k] = static_cast<std::uint8_t>(std::min<std::uint32_t>(values[k], 255));
-    std::fill(out + given, out + keys, std::uint8_t{0});
+        row[k] = static_cast<std::uint8_t>(std::min<std::uint32_t>(values[k], 255));
+    values_.insert(values_.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keys));
     const std::uint16_t keyMask =
         keys >= 16 ? 0xFFFF : static_cast<std::uint16_t>((1U << keys) - 1);
     touchMasks_.push_back(static_cast<std::uint16_t>(touchMask & keyMask));
