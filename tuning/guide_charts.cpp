@@ -61,8 +61,8 @@ void showSnr(QCustomPlot& chart, const TouchPassResult& result, double minSnr) {
     line->setPen(QPen(QColor(200, 0, 0), 1.5, Qt::DashLine));
     auto* label = new QCPItemText(&chart);
     label->position->setType(QCPItemPosition::ptPlotCoords);
-    label->position->setCoords(-0.4, minSnr);
-    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->position->setCoords(keyRangeEnd(result), minSnr);
+    label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
     label->setColor(QColor(200, 0, 0));
     label->setText(
         translated(QT_TRANSLATE_NOOP("TuningGuideWindow", "最低 %1")).arg(QString::number(minSnr)));
@@ -130,9 +130,10 @@ void showCoupling(QCustomPlot& map, const TouchPassResult& result) {
     cells->setDataRange(QCPRange(0, top));
     cells->setInterpolate(false);
     if (scale != nullptr) {
+        // The scale hands its own range to the map it is given: set the range after.
         cells->setColorScale(scale);
         scale->setGradient(gradient);
-        scale->setDataRange(cells->dataRange());
+        scale->setDataRange(QCPRange(0, top));
     }
     map.xAxis->setTicker(keyTicker(result));
     map.yAxis->setTicker(keyTicker(result));

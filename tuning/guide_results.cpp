@@ -99,14 +99,15 @@ class ReportPainter {
         y_ += rowHeight;
     }
 
-    void chart(QCustomPlot& plot, int heightPx) {
+    // A chart `heightPx` high and `aspect` times as wide (at most the page's width), centred.
+    void chart(QCustomPlot& plot, int heightPx, double aspect) {
         room(heightPx);
-        const double aspect = static_cast<double>(page_.width()) / heightPx;
+        const int widthPx = std::min(page_.width(), static_cast<int>(heightPx * aspect));
         // Drawn at screen size and scaled, so its texts keep their proportions on paper.
         const int screenHeight = 360;
-        const int screenWidth = static_cast<int>(screenHeight * aspect);
+        const int screenWidth = screenHeight * widthPx / heightPx;
         const QPixmap image = plot.toPixmap(screenWidth, screenHeight, 3.0);
-        painter_.drawPixmap(QRect(0, y_, page_.width(), heightPx), image);
+        painter_.drawPixmap(QRect((page_.width() - widthPx) / 2, y_, widthPx, heightPx), image);
         y_ += heightPx + page_.height() / 60;
     }
 
@@ -219,9 +220,9 @@ QByteArray guideReportPdf(const GuideReportContent& content, QCustomPlot& snrCha
             }
             page.table(resultsHeaders(), rows, colours);
         }
-        const int chartHeight = page.pageHeight() / 3;
-        page.chart(snrChart, chartHeight);
-        page.chart(couplingMap, chartHeight);
+        const int chartHeight = page.pageHeight() / 4;
+        page.chart(snrChart, chartHeight, 3.0);
+        page.chart(couplingMap, chartHeight, 1.3);  // a square of cells and its scale
     }
     return bytes;
 }

@@ -121,6 +121,7 @@ void TuningGuideWindow::buildSetUpPage(QWidget& page) {
     layout->addLayout(keys);
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto spin = [&page, form](const char* name, const QString& label, double value, double low,
                               double high) {
         auto* box = new QDoubleSpinBox(&page);

@@ -177,16 +177,17 @@ TEST_F(GuideTest, IdleCountsDownAndFlagsTooNoisyKeysWhenItEnds) {
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(instruction(), QStringLiteral("请勿触摸面板 (等待键值报告)"));
     // K01 swings between 20 and 90: 55 + 5 x 70 is far above the display's top.
-    for (int i = 0; i < 50; ++i) {
-        fx.kit.setKeyValue(1, i % 2 ? 90 : 20);
-        reports(1);
-    }
+    auto swing = [this](int reports) {
+        for (int i = 0; i < reports; ++i) {
+            fx.kit.setKeyValue(1, i % 2 ? 90 : 20);
+            fx.kit.step(1);
+        }
+        ASSERT_TRUE(fx.settle());
+    };
+    swing(50);
     EXPECT_EQ(instruction(), QStringLiteral("请勿触摸面板 (1 秒)"));
     EXPECT_EQ(guide().pass().phase(), GuidePass::Phase::idle);
-    for (int i = 0; i < 55; ++i) {
-        fx.kit.setKeyValue(1, i % 2 ? 90 : 20);
-        reports(1);
-    }
+    swing(55);
     fx.kit.setKeyValue(1, std::nullopt);
     ASSERT_EQ(guide().pass().phase(), GuidePass::Phase::presses);
     EXPECT_TRUE(instruction().contains(QStringLiteral("依次触摸每个按键")));
