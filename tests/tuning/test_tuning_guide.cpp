@@ -256,6 +256,13 @@ TEST_F(GuideTest, PressesOfTwoKeysOrOfAKeyNotChosenAreFlaggedNotCounted) {
         EXPECT_EQ(guide().tiles().state(0), Tile::caught);
         EXPECT_EQ(status(), QStringLiteral("已捕获 1 / 2 个按键"));
         finish();
+        // The results count every press (as `tune` does), but Apply sets only chosen keys.
+        fx.clearFrames();
+        button("GuideApplyButton")->click();
+        EXPECT_EQ(fx.form1().Edit(21)->text(), QStringLiteral("04H"));
+        EXPECT_EQ(fx.state().keyThreshold(3), 4);
+        EXPECT_EQ(fx.frames().size(), 1u);  // K00's threshold
+        typeAndEnter(fx.form1().Edit(18), QStringLiteral("4"));
         button("GuideRestartButton")->click();
     }
 }
