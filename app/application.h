@@ -24,6 +24,7 @@ class ChartMouse;
 class DroppedReportsStatus;
 class KeyValueRecorder;
 class TouchMarginsWindow;
+class TuningGuideWindow;
 class WaveformSetUpBar;
 class WaveformStatsPanel;
 class StatusLine;
@@ -45,6 +46,7 @@ public:
     // Tuning tools; the windows own them.
     KeyValueRecorder& keyValueRecorder() { return *keyValueRecorder_; }
     TouchMarginsWindow& touchMargins() { return *touchMargins_; }
+    TuningGuideWindow& tuningGuide() { return *tuningGuide_; }
     WaveformSetUpBar& waveformSetUp() { return *waveformSetUp_; }
     WaveformStatsPanel& waveformStats() { return *waveformStats_; }
     // The main window's line saying what its file actions wrote or read.
@@ -67,6 +69,7 @@ public:
     std::unique_ptr<DroppedReportsStatus> droppedStatus_;
     KeyValueRecorder* keyValueRecorder_ = nullptr;
     TouchMarginsWindow* touchMargins_ = nullptr;
+    TuningGuideWindow* tuningGuide_ = nullptr;
     WaveformSetUpBar* waveformSetUp_ = nullptr;
     WaveformStatsPanel* waveformStats_ = nullptr;
     StatusLine* mainStatus_ = nullptr;  // a child of the main window
