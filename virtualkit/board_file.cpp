@@ -26,6 +26,8 @@ constexpr double openPadPf = 0.2;
 constexpr double maxOpenPadPf = 0.3;
 constexpr double shortFactor = 10;
 constexpr double shortDefaultFactor = 20;
+// A short on a panel with no sound pad still measures like one.
+constexpr double minShortPadPf = 200;
 // About eleven days: far beyond any session, far below where seconds lose precision.
 constexpr double maxSeconds = 1e6;
 
@@ -40,6 +42,25 @@ struct BoardError {
 std::string figure(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A name from the file as an error line shows it: control characters escaped, so the message
+// stays one line, and a long name cut.
+std::string shown(const std::string& name) {
+    constexpr std::size_t longest = 32;
+    std::string text;
+    for (std::size_t i = 0; i < name.size() && i < longest; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        } else {
+            text += name[i];
+        }
+    }
+    if (name.size() > longest) text += "...";
     return text;
 }
 
@@ -125,7 +146,7 @@ void readKey(const Json& given, const std::string& field, int k, KeyFigures& fig
         // A file that names some neighbours replaces the default leak into the others.
         figures.coupling.fill(0);
         for (const auto& [name, fraction] : v->items()) {
-            const std::string entry = couplingField + "." + name;
+            const std::string entry = couplingField + "." + shown(name);
             const auto other = keyIndex(name);
             if (!other) fail(entry, "no such key");
             if (*other == k) fail(entry, "a key does not couple into itself");
@@ -151,7 +172,9 @@ void settleFaultyPads(BoardDescription& board, const std::array<GivenKey, keySlo
             if (figures.padPf > maxOpenPadPf)
                 fail(field, "an open pad must be at most " + figure(maxOpenPadPf));
         } else if (figures.fault == PadFault::shorted) {
-            if (!given) figures.padPf = std::min(shortDefaultFactor * highestSound, maxPadPf);
+            if (!given)
+                figures.padPf =
+                    std::clamp(shortDefaultFactor * highestSound, minShortPadPf, maxPadPf);
             if (figures.padPf < shortFactor * highestSound)
                 fail(field, "a shorted pad must be at least " + figure(shortFactor) +
                                 " times the highest sound pad (" +
@@ -214,7 +237,7 @@ BoardDescription parse(std::string_view text) {
     if (const Json* keys = member(root, "keys")) {
         requireObject(*keys, "keys");
         for (const auto& [name, given] : keys->items()) {
-            const std::string field = "keys." + name;
+            const std::string field = "keys." + shown(name);
             const auto k = keyIndex(name);
             if (!k) fail(field, "no such key");
             const auto i = static_cast<std::size_t>(*k);

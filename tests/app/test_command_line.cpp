@@ -133,8 +133,9 @@ TEST(CommandLine, HelpListsEveryOptionCommandAndModel) {
     for (const char* word : {"--help", "-h"}) {
         const Outcome r = run({word});
         EXPECT_EQ(r.code, exitOk);
-        for (const char* text : {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial", "--version",
-                                 "generate", "--compilable", "QuorK2A", "quor-touch-tool"})
+        for (const char* text :
+             {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial", "--version",
+              "generate", "--compilable", "QuorK2A", "quor-touch-tool"})
             EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(r.out.contains(QStringLiteral("<executable_name>")));
     }
@@ -296,8 +297,8 @@ TEST(CommandLine, ManualPageDescribesEveryOptionAndSubcommand) {
             if (tag.startsWith(start) || tag.contains(QStringLiteral(", ") + start)) return true;
         return false;
     };
-    for (const char* option :
-         {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial", "--help", "--version"})
+    for (const char* option : {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial",
+                               "--help", "--version"})
         EXPECT_TRUE(tagged(QString::fromLatin1(option))) << option;
     for (const Subcommand& command : subcommands()) {
         EXPECT_TRUE(tagged(QString::fromLatin1(command.name))) << command.name;

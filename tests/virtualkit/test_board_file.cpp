@@ -99,6 +99,17 @@ TEST(BoardFile, AcceptsGoodFilesAndOverlaysTheDefaultPanel) {
              EXPECT_EQ(keyOf(b, 6).padPf, keyOf(panel, 6).padPf);
              EXPECT_EQ(keyOf(b, 6).idle, 40);
          }},
+        {"a short on a panel without a sound pad",
+         R"({"keys": {"K00": {"fault": "short"}, "K01": {"fault": "open"}, "K02": {"fault": "short"},
+                      "K03": {"fault": "open"}, "K04": {"fault": "open"}, "K05": {"fault": "open"},
+                      "K06": {"fault": "open"}, "K07": {"fault": "open"}, "K10": {"fault": "open"},
+                      "K11": {"fault": "open"}, "K12": {"fault": "open"}, "K13": {"fault": "open"},
+                      "K14": {"fault": "open"}, "K15": {"fault": "open"}, "K16": {"fault": "open"},
+                      "K17": {"fault": "open"}}})",
+         [](const BoardDescription& b) {
+             EXPECT_GE(keyOf(b, 0).padPf, 100.0);
+             EXPECT_GE(keyOf(b, 2).padPf, 100.0);
+         }},
         {"open and short with their own capacitance",
          R"({"keys": {"K03": {"fault": "open", "pad_pf": 0.05},
                       "K05": {"fault": "short", "pad_pf": 900}}})",
@@ -151,6 +162,9 @@ TEST(BoardFile, EveryMistakeIsOneLineNamingItsField) {
          "keys.K03.noise_pp: must be a whole number from 0 to 199"},
         {R"({"keys": {"K19": {}}})", "keys.K19: no such key"},
         {R"({"keys": {"K08": {"idle": 1}}})", "keys.K08: no such key"},
+        {R"({"keys": {"K0\n0\u0001": {}}})", "keys.K0\\x0a0\\x01: no such key"},
+        {R"({"keys": {"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK": {}}})",
+         "keys.KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...: no such key"},
         {R"({"keys": {"K00": {"idle": -1}}})", "keys.K00.idle: must be from 0 to 65535"},
         {R"({"keys": {"K00": {"idle": "6"}}})", "keys.K00.idle: must be from 0 to 65535"},
         {R"({"keys": {"K00": {"signal": 70000}}})", "keys.K00.signal: must be from 0 to 65535"},
