@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
+#include "app/command_line.h"
 #include "base/platform.h"
 #include "base/session_state.h"
+#include "virtualkit/board_file.h"
 
 class QApplication;
 
@@ -87,5 +90,10 @@ std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv);
 // Everything of runApplication but the windowed run, for the command line's tests: returns the
 // exit code, or -1 when the command line asks for the windows.
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The virtual kit's panel for a windowed run: the --virtual-board file read and parsed, or the
+// default panel without one. nullopt after one error line on `err` naming the file.
+std::optional<virtualkit::BoardDescription> loadVirtualBoard(const RunOptions& options,
+                                                             QTextStream& err);
 
 }  // namespace quor

@@ -54,7 +54,8 @@ QStringList argumentList(int argc, char** argv) {
     return arguments;
 }
 
-int runWindows(int argc, char** argv, const RunOptions& options) {
+int runWindows(int argc, char** argv, const RunOptions& options,
+               const virtualkit::BoardDescription& board) {
     const std::unique_ptr<QApplication> qtApp = makeGuiApplication(argc, argv);
     installLanguage(*qtApp, options.language);  // before any window
     try {
@@ -67,6 +68,7 @@ int runWindows(int argc, char** argv, const RunOptions& options) {
             virtualkit::VirtualKit::Options kitOptions;
             kitOptions.chipCode = options.chipCode;
             kitOptions.reportsPerSecond = options.reportsPerSecond;
+            kitOptions.board = board;
             auto kit = std::make_unique<virtualkit::VirtualKit>(kitOptions);
             deviceChanges = std::make_unique<VirtualKitDeviceChanges>(*kit);
             hidBackend = std::move(kit);
@@ -96,6 +98,19 @@ std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv) {
     return std::make_unique<GuardedApplication>(argc, argv);
 }
 
+std::optional<virtualkit::BoardDescription> loadVirtualBoard(const RunOptions& options,
+                                                             QTextStream& err) {
+    if (options.boardPath.isEmpty()) return virtualkit::defaultBoard();
+    const std::string path = options.boardPath.toLocal8Bit().toStdString();
+    const virtualkit::BoardResult result = virtualkit::readBoardFile(path);
+    if (result.board) return result.board;
+    err << commandLineError(options.boardPath + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(result.error.data(),
+                                                   static_cast<qsizetype>(result.error.size())))
+        << Qt::endl;
+    return std::nullopt;
+}
+
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
@@ -115,6 +130,8 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
             return code;
         }
         case CommandLine::Action::runWindows:
+            // A board file that cannot be used stops the run before any window.
+            if (!loadVirtualBoard(line.options, err)) return exitUsage;
             break;
     }
     return -1;
@@ -149,7 +166,10 @@ int runApplication(int argc, char** argv) {
         QTextStream err(stderr);
         return runCommandLine(arguments, out, err);
     }
-    return runWindows(argc, argv, line.options);
+    QTextStream err(stderr);
+    const std::optional<virtualkit::BoardDescription> board = loadVirtualBoard(line.options, err);
+    if (!board) return exitUsage;
+    return runWindows(argc, argv, line.options, *board);
 }
 
 }  // namespace quor

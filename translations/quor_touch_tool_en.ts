@@ -48,6 +48,10 @@
         <translation>Connect only to the kit with this serial number</translation>
     </message>
     <message>
+        <source>虚拟套件的面板描述文件（JSON）：各键的空闲值、噪声、信号、焊盘电容、耦合、故障和按键时间表</source>
+        <translation>Board file (JSON) of the virtual kit&apos;s panel: each key&apos;s idle value, noise, signal, pad capacitance, coupling, fault, and when keys are pressed</translation>
+    </message>
+    <message>
         <source>未知选项 %1</source>
         <translation>unknown option %1</translation>
     </message>
@@ -66,6 +70,14 @@
     <message>
         <source>--serial 需要一个序列号</source>
         <translation>--serial needs a serial number</translation>
+    </message>
+    <message>
+        <source>--virtual-board 只能与 --virtual-kit 一起使用</source>
+        <translation>--virtual-board needs --virtual-kit</translation>
+    </message>
+    <message>
+        <source>--virtual-board 需要一个文件</source>
+        <translation>--virtual-board needs a file</translation>
     </message>
     <message>
         <source>需要 --output 指定输出文件</source>

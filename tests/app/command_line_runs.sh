@@ -39,6 +39,11 @@ expect "bad rate" 2 'abc' 1 -- --rate abc
 expect "zero rate" 2 '--rate' 1 -- --rate 0
 expect "unknown option" 2 '--frobnicate' 1 -- --virtual-kit --frobnicate
 expect "unknown model" 2 'QuorX9' 1 -- --virtual-kit QuorX9
+# A board file the virtual kit cannot use ends the run before any window.
+printf '{"keys": {"K00": {"idle": 6}}' >"$scratch/broken.json"
+expect "board without the virtual kit" 2 '--virtual-kit' 1 -- --virtual-board "$scratch/broken.json"
+expect "unreadable board" 2 'none.json: No such file' 1 -- --virtual-kit --virtual-board "$scratch/none.json"
+expect "malformed board" 2 'broken.json: not JSON: syntax error at line 1, column 30' 1 -- --virtual-kit --virtual-board "$scratch/broken.json"
 expect "generate unknown model" 2 'QuorX9' 1 -- generate --model QuorX9 --output "$scratch/x.c"
 expect "generate missing project" 1 'none.txt' 1 -- generate --project "$scratch/none.txt" --output "$scratch/x.c"
 expect "generate K3A" 0 '' 0 -- generate --model QuorK3A --output "$scratch/k3a.c"
