@@ -246,6 +246,21 @@ TEST(TouchPass, FindsThePressesOfNoisyPasses) {
                          .glitch(1, 60, 1, false)
                          .idle(2),
                      {{1, Kind::counted}}});
+    // A pass of a few seconds in which one key is pressed for more than half the rows: its
+    // noise must still be read from its resting rows.
+    cases.push_back({"a short pass, one key pressed most of it",
+                     Pass({noisy, noisy})
+                         .idle(1)
+                         .press({{0, 90}, {1, 85}}, 1)
+                         .idle(0.5)
+                         .press({{0, 90}}, 1)
+                         .idle(0.5)
+                         .press({{0, 90}}, 1.5)
+                         .idle(0.5),
+                     {{0, Kind::twoKeys, 1}, {0, Kind::counted}, {0, Kind::counted}}});
+    cases.push_back({"a press held for seven seconds",
+                     Pass({noisy, noisy}).idle(8).press({{1, 40}}, 7).idle(8),
+                     {{1, Kind::counted}}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TouchPassOptions options;

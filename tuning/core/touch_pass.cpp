@@ -16,9 +16,10 @@
 //    the line it took over the nearest whole window: a press already going at the first row is
 //    not its own floor, and a ramp is followed to the ends. A pass too short for a whole window
 //    on both sides anywhere does not drift; its floor is its lowest value.
-// 3. How far noise reaches over the floor is the median over blocks of (block high - floor), and
-//    its spread the median absolute deviation. A key is raised when it stands at least
-//    max(minimumRise, reach + 3 x spread) over its floor, and stays raised until it falls
+// 3. How far noise reaches over the floor is the median over the lower half of the blocks of
+//    (block high - floor), and its spread their median absolute deviation (about half that of
+//    all resting blocks). A key is raised when it stands at least
+//    max(minimumRise, reach + 6 x spread) over its floor, and stays raised until it falls
 //    below half of that: a plateau's noise does not split a press, a release between two
 //    presses of one key does. Raised stretches shorter than `minimumPressSeconds` (or three
 //    rows) are spikes and dropped. A stretch is widened to the rows where the key climbs out of
@@ -55,7 +56,7 @@ namespace {
 
 constexpr double blockSeconds = 0.02;
 constexpr std::size_t largestBlock = 64;
-constexpr double floorWindowSeconds = 5.0;
+constexpr double floorWindowSeconds = 10.0;
 // Display units: below this a rise is not told from a wobble, whatever the noise.
 constexpr int minimumRise = 6;
 constexpr double minimumPressSeconds = 0.03;
@@ -231,9 +232,18 @@ KeyFloor followKey(const Blocks& blocks, int key, std::size_t keys, std::size_t 
         const int over = blocks.high[b * keys + static_cast<std::size_t>(key)] - f.floor[b];
         ++counts[static_cast<std::size_t>(std::max(over, 0))];
     }
-    const RobustLevel noise = robustLevel(counts, n);
+    // A short pass may keep a key pressed for half its rows or more, and the median of all
+    // blocks would then be a pressed one: the noise is read from the lower half of the blocks
+    // alone, whose deviation is about half that of the whole noise.
+    std::uint64_t kept = 0;
+    const std::uint64_t half = (n + 1) / 2;
+    for (std::uint64_t& count : counts) {
+        count = std::min(count, half - kept);
+        kept += count;
+    }
+    const RobustLevel noise = robustLevel(counts, half);
     f.reach = noise.median;
-    f.rise = std::max(minimumRise, noise.median + 3 * std::max(noise.spread, 1));
+    f.rise = std::max(minimumRise, noise.median + 6 * std::max(noise.spread, 1));
     return f;
 }
 
