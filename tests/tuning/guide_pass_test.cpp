@@ -142,6 +142,28 @@ TEST(GuidePass, LiveAnalysisIsCoalescedOnReportTime) {
     EXPECT_TRUE(pass.add(11.601, v, 0).analysisDue);
 }
 
+// Each analysis reads all rows: beyond 10 000 rows the spacing grows with them, so a long pass at
+// 1000 reports a second is analysed as rarely per row as a short one.
+TEST(GuidePass, LiveAnalysisSpacingGrowsWithTheRows) {
+    GuidePass pass;
+    pass.start(settings(1, 0b1, 1.0));
+    const std::array<std::uint32_t, 1> v{20};
+    std::vector<std::pair<double, std::size_t>> due;  // when, and the rows then
+    for (int ms = 0; ms <= 40000; ++ms) {
+        if (pass.add(ms / 1000.0, v, 0).analysisDue) {
+            due.emplace_back(pass.elapsed(), pass.rows().size());
+            pass.analysed();
+        }
+    }
+    ASSERT_GT(due.size(), 2u);
+    for (std::size_t i = 1; i < due.size(); ++i) {
+        const double spacing = due[i].first - due[i - 1].first;
+        const double expected = 0.1 * std::max(1.0, static_cast<double>(due[i].second) / 10000.0);
+        EXPECT_NEAR(spacing, expected, 0.0011) << "at " << due[i].first;
+    }
+    EXPECT_NEAR(due.back().first - due[due.size() - 2].first, 0.4, 0.002);
+}
+
 TEST(GuidePass, ReportsCountOnlyWhileRunningAndAnEarlierArrivalIsTimeZero) {
     GuidePass pass;
     const std::array<std::uint32_t, 2> v{20, 30};

@@ -81,8 +81,12 @@ GuidePass::Step GuidePass::add(double arrival, std::span<const std::uint32_t> va
     }
     rows_.add(seconds, values.first(count), static_cast<std::uint16_t>(touchMask & modelKeys));
     // Times are whole microseconds: a difference that prints as the interval counts as it.
-    if (phase_ == Phase::presses && !step.idleEnded &&
-        seconds - lastAnalysis_ >= settings_.analysisInterval - 0.5e-6)
+    // Each analysis reads every row so far: the interval grows with the rows, so that a long
+    // pass at the kit's full rate costs the GUI thread no more than a short one.
+    const double interval =
+        settings_.analysisInterval *
+        std::max(1.0, static_cast<double>(rows_.size()) / rowsAtTheShortestInterval);
+    if (phase_ == Phase::presses && !step.idleEnded && seconds - lastAnalysis_ >= interval - 0.5e-6)
         step.analysisDue = true;
     return step;
 }

@@ -35,12 +35,14 @@ bool tooNoisyForMinSnr(const SpanStatistics& idle, double minSnr = defaultMinSnr
 
 class GuidePass {
   public:
+    static constexpr double rowsAtTheShortestInterval = 10000;
     enum class Phase { notStarted, idle, presses, ended };
     struct Settings {
         int keyCount = 0;
         std::uint16_t keySet = 0;
         double idleSeconds = 5;
-        // Live analyses are run at most this often, in the rows' time.
+        // Live analyses are run at most this often, in the rows' time, for passes of up to
+        // rowsAtTheShortestInterval rows, and less often in proportion beyond.
         double analysisInterval = 0.1;
     };
     struct Step {
