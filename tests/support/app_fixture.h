@@ -45,7 +45,7 @@ struct AppFixtureOptions {
 virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& options);
 
 class AppFixture {
-  public:
+public:
     explicit AppFixture(AppFixtureOptions options = {});
     ~AppFixture();
 
@@ -74,8 +74,8 @@ class AppFixture {
         const std::vector<std::uint8_t>& bytes,
         std::chrono::steady_clock::time_point arrival = std::chrono::steady_clock::now());
     // A well-framed 65-byte report of a type, with bytes set and a correct checksum.
-    static std::vector<std::uint8_t> makeReport(
-        std::uint8_t type, std::initializer_list<std::pair<int, std::uint8_t>> bytes);
+    static std::vector<std::uint8_t> makeReport(std::uint8_t type,
+                                                std::initializer_list<std::pair<int, std::uint8_t>> bytes);
 
     // Processes events until done() holds (true) or the timeout passes (false).
     bool settleUntil(const std::function<bool()>& done,
