@@ -28,6 +28,7 @@
 #include "mainwindow/tform1.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/touch_pass.h"
 #include "tuning/guide_key_tiles.h"
@@ -39,29 +40,6 @@ namespace quor::test {
 namespace {
 
 using Tile = GuideKeyTiles::State;
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-QString qpath(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-std::chrono::steady_clock::time_point steadyAt(double seconds) {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds)));
-}
-
-void typeAndEnter(SignallingLineEdit* box, const QString& text) {
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 bool hasCjk(const QString& text) {
     for (char32_t c : text.toUcs4())

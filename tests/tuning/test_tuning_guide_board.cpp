@@ -23,6 +23,7 @@
 #include "mainwindow/tform1.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 #include "tuning/core/touch_margins.h"
 #include "tuning/core/touch_pass.h"
 #include "tuning/guide_key_tiles.h"
@@ -53,31 +54,12 @@ constexpr int openPad = 5;
 constexpr int coupledFrom = 1;
 constexpr int coupledInto = 2;
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::chrono::steady_clock::time_point steadyAt(double seconds) {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds)));
-}
-
 AppFixtureOptions boardOptions() {
     const virtualkit::BoardResult parsed = virtualkit::parseBoard(boardJson);
     EXPECT_EQ(parsed.error, "");
     AppFixtureOptions options;
     options.board = parsed.board;
     return options;
-}
-
-void typeAndEnter(SignallingLineEdit* box, const QString& text) {
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
 }
 
 class GuideOnBoardTest : public ::testing::Test {

@@ -31,6 +31,7 @@
 #include "mainwindow/tform1.h"
 #include "tests/support/live_display_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 #include "tuning/core/analyze_command.h"
 #include "tuning/core/key_value_recording.h"
 #include "tuning/key_value_recorder.h"
@@ -57,30 +58,6 @@ std::vector<std::uint8_t> keyValuesReport(const std::vector<std::uint16_t>& raw,
     for (std::size_t i = 1; i < 64; ++i) sum += r[i];
     r[64] = static_cast<std::uint8_t>(~sum);
     return r;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-QString qpath(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-// A time on the steady clock, in seconds since its epoch.
-std::chrono::steady_clock::time_point steadyAt(double seconds) {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds)));
-}
-
-void typeAndEnter(SignallingLineEdit* box, const QString& text) {
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
 }
 
 class TuningTools : public ::testing::Test {

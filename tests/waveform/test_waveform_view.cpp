@@ -23,6 +23,7 @@
 #include "mainwindow/tform1.h"
 #include "tests/support/live_display_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 #include "tuning/core/analyze_command.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_exports.h"
@@ -33,17 +34,6 @@
 
 namespace quor::test {
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-QString qpath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 class WaveformViewTest : public ::testing::Test {
   protected:
@@ -435,8 +425,8 @@ TEST_F(WaveformViewTest, CsvExportsTheShownChannelsOfTheVisibleSpanOrAll) {
     for (int x = 20; x <= 30; ++x)
         expected += std::to_string(x) + "," + std::to_string(x - 1) + "," +
                     std::to_string(x - 1 + 1000) + "\r\n";
-    EXPECT_EQ(readFile(visible), expected);
-    const std::string whole = readFile(all);
+    EXPECT_EQ(fileText(visible), expected);
+    const std::string whole = fileText(all);
     EXPECT_EQ(whole.rfind("sample,K00,K12\r\n1,10,1000\r\n2,1,1001\r\n", 0), 0u);
     EXPECT_NE(whole.find("\r\n50,49,1049\r\n"), std::string::npos);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 51);
@@ -449,7 +439,7 @@ TEST_F(WaveformViewTest, CsvExportsTheShownChannelsOfTheVisibleSpanOrAll) {
     view().exports().exportCsv(SampleSpan{49, 52});
     // K03's start point stands at sample 50 but is no sample; its first sample is the report
     // that gives the others theirs at 51.
-    EXPECT_EQ(readFile(ragged), "sample,K00,K03,K12\r\n49,48,,1048\r\n50,49,,1049\r\n51,5,5,5\r\n");
+    EXPECT_EQ(fileText(ragged), "sample,K00,K03,K12\r\n49,48,,1048\r\n50,49,,1049\r\n51,5,5,5\r\n");
     EXPECT_FALSE(view().exports().exportCsv(std::nullopt));
     EXPECT_TRUE(fx().boxes.shown.empty());
 }
@@ -464,8 +454,8 @@ TEST_F(WaveformViewTest, ChartImagesAreWrittenAsPngOrSvgAndFailuresAreReported) 
     action("actionExportImage")->trigger();
     fx().dialogs.answers.push_back({true, qpath(svg)});
     EXPECT_TRUE(view().exports().exportImage());
-    EXPECT_EQ(readFile(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_NE(readFile(svg).find("<svg"), std::string::npos);
+    EXPECT_EQ(fileText(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(fileText(svg).find("<svg"), std::string::npos);
     EXPECT_EQ(fx().dialogs.requests.at(0).filter, QStringLiteral("*.png|*.svg"));
 
     const auto missing = dir.path() / "no-such-folder" / "chart.png";
@@ -502,7 +492,7 @@ TEST_F(WaveformViewTest, ExportsRefuseAReadOnlyFileAndLeaveItAsItWas) {
         fx().boxes.shown.clear();
         fx().dialogs.answers.push_back({true, qpath(target)});
         EXPECT_FALSE(c.exportIt()) << c.name;
-        EXPECT_EQ(readFile(target), "kept") << c.name;
+        EXPECT_EQ(fileText(target), "kept") << c.name;
         ASSERT_EQ(fx().boxes.shown.size(), 1u) << c.name;
         EXPECT_TRUE(fx().boxes.shown[0].text.contains(qpath(target))) << c.name;
     }
@@ -518,7 +508,7 @@ TEST_F(WaveformViewTest, TheMainWindowsKeyChartIsSavedAsPng) {
     button->click();
     ASSERT_EQ(fx().dialogs.requests.size(), 1u);
     EXPECT_EQ(fx().dialogs.requests[0].proposedName, QStringLiteral("keychart.png"));
-    EXPECT_EQ(readFile(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(fileText(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     button->click();  // cancelled
     EXPECT_TRUE(fx().boxes.shown.empty());
 }
@@ -644,7 +634,7 @@ TEST_F(WaveformViewTest, ChannelsTickedAndClearedAtDifferentTimesShareOneTimeBas
     const auto all = dir.path() / "all.csv";
     fx().dialogs.answers.push_back({true, qpath(all)});
     action("actionExportAllCsv")->trigger();
-    std::istringstream rows(readFile(all));
+    std::istringstream rows(fileText(all));
     std::string row;
     std::getline(rows, row);
     EXPECT_EQ(row, "sample,K00,K01\r");
