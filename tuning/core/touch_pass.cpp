@@ -1,9 +1,9 @@
 // The table of a touch pass, from its presses (touch_pass_presses.h finds them).
 //
-// The idle span is the given one, or the rows before the first press less a guard (0.2 s, at
-// least five rows) before its rise; after a partial first press, the rows between it and the
-// next press, with the guard at both ends. Baseline, noise, signal and the tables follow from
-// the idle span and the counted presses.
+// The idle span is the given one (presses that reach into it are dropped), or the rows before the
+// first press less a guard (0.2 s, at least five rows) before its rise; after a partial first
+// press, the rows between it and the next press, with the guard at both ends. Baseline, noise,
+// signal and the tables follow from the idle span and the counted presses.
 #include "tuning/core/touch_pass.h"
 
 #include <algorithm>

@@ -34,7 +34,6 @@
 //    second finger: the press is then `twoKeys`.
 // 5. A press raised at the first row is `partial`, as is one still rising at the last row (its
 //    steady part shorter than a press). Presses of keys outside the key set are `outsideSet`.
-//    Presses that reach into a given idle span are dropped.
 #include "tuning/core/touch_pass_presses.h"
 
 #include <algorithm>
