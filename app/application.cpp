@@ -18,6 +18,7 @@
 #include "tuning/key_value_recorder.h"
 #include "tuning/touch_margins_window.h"
 #include "tuning/tuning_actions.h"
+#include "tuning/tuning_guide_window.h"
 #include "ui/status_line.h"
 #include "ui/window_placement.h"
 #include "waveform/pause_mark.h"
@@ -69,11 +70,12 @@ Application::Application(Platform& platform) : platform_(platform) {
     link_->setDecodingEnabled(true);
 }
 
-// Key-value recording and touch margins on the main window; statistics and the recorded set-up
-// on the waveform window. They follow the live reports through the dispatch.
+// Key-value recording, touch margins and the tuning guide on the main window; statistics and the
+// recorded set-up on the waveform window. They follow the live reports through the dispatch.
 void Application::addTuningTools() {
     keyValueRecorder_ = new KeyValueRecorder(*form1_, state_, platform_);
     touchMargins_ = new TouchMarginsWindow(*form1_, state_, platform_);
+    tuningGuide_ = new TuningGuideWindow(*form1_, state_, platform_);
     waveformStats_ = attachStatsPanel(*form3_, platform_);
     waveformSetUp_ = new WaveformSetUpBar(*form3_, state_);
     waveformSetUp_->applySetUp = [this](const WaveformSetUp& setUp) {
@@ -83,6 +85,7 @@ void Application::addTuningTools() {
                                        ReportDispatch::ArrivalTime arrival) {
         keyValueRecorder_->onKeyValuesReport(touchMask, arrival);
         touchMargins_->onKeyValuesReport(touchMask);
+        tuningGuide_->onKeyValuesReport(touchMask, arrival);
     };
     dispatch_->waveformLogged = [this] { form3_->noteReportLogged(); };
 }

@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
+#include "app/command_line.h"
 #include "base/platform.h"
 #include "base/session_state.h"
+#include "virtualkit/board_file.h"
 
 class QApplication;
 
@@ -24,12 +27,13 @@ class ChartMouse;
 class DroppedReportsStatus;
 class KeyValueRecorder;
 class TouchMarginsWindow;
+class TuningGuideWindow;
 class WaveformSetUpBar;
 class WaveformStatsPanel;
 class StatusLine;
 
 class Application {
-public:
+  public:
     // Makes the main window (its start-up includes the first connection attempt), then the
     // register window, then the waveform window; only then are kit reports applied.
     explicit Application(Platform& platform);
@@ -45,6 +49,7 @@ public:
     // Tuning tools; the windows own them.
     KeyValueRecorder& keyValueRecorder() { return *keyValueRecorder_; }
     TouchMarginsWindow& touchMargins() { return *touchMargins_; }
+    TuningGuideWindow& tuningGuide() { return *tuningGuide_; }
     WaveformSetUpBar& waveformSetUp() { return *waveformSetUp_; }
     WaveformStatsPanel& waveformStats() { return *waveformStats_; }
     // The main window's line saying what its file actions wrote or read.
@@ -67,6 +72,7 @@ public:
     std::unique_ptr<DroppedReportsStatus> droppedStatus_;
     KeyValueRecorder* keyValueRecorder_ = nullptr;
     TouchMarginsWindow* touchMargins_ = nullptr;
+    TuningGuideWindow* tuningGuide_ = nullptr;
     WaveformSetUpBar* waveformSetUp_ = nullptr;
     WaveformStatsPanel* waveformStats_ = nullptr;
     StatusLine* mainStatus_ = nullptr;  // a child of the main window
@@ -84,5 +90,10 @@ std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv);
 // Everything of runApplication but the windowed run, for the command line's tests: returns the
 // exit code, or -1 when the command line asks for the windows.
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The virtual kit's panel for a windowed run: the --virtual-board file read and parsed, or the
+// default panel without one. nullopt after one error line on `err` naming the file.
+std::optional<virtualkit::BoardDescription> loadVirtualBoard(const RunOptions& options,
+                                                             QTextStream& err);
 
 }  // namespace quor

@@ -89,8 +89,10 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
     const QCommandLineOption serial(QStringLiteral("serial"), QString(), QStringLiteral("SN"));
     const QCommandLineOption virtualKit(QStringLiteral("virtual-kit"), QString());
     const QCommandLineOption rate(QStringLiteral("rate"), QString(), QStringLiteral("N"));
+    const QCommandLineOption board(QStringLiteral("virtual-board"), QString(),
+                                   QStringLiteral("FILE"));
     parser.addOptions(
-        {project, limits, learn, seconds, tolerance, csv, junit, serial, virtualKit, rate});
+        {project, limits, learn, seconds, tolerance, csv, junit, serial, virtualKit, rate, board});
     if (!parser.parse(QStringList{QStringLiteral("check")} + words)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -162,6 +164,17 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
     if (parser.isSet(rate) && !virtualKitGiven)
         return fail(io, exitUsage,
                     translated(QT_TRANSLATE_NOOP("CommandLine", "--rate 只用于 --virtual-kit")));
+    if (parser.isSet(board)) {
+        kit.boardPath = parser.value(board);
+        if (!virtualKitGiven)
+            return fail(io, exitUsage,
+                        translated(QT_TRANSLATE_NOOP(
+                            "CommandLine", "--virtual-board 只能与 --virtual-kit 一起使用")));
+        if (kit.boardPath.isEmpty())
+            return fail(
+                io, exitUsage,
+                translated(QT_TRANSLATE_NOOP("CommandLine", "--virtual-board 需要一个文件")));
+    }
     if (parser.isSet(serial)) {
         kit.serial = parser.value(serial);
         if (kit.serial.isEmpty())
@@ -174,9 +187,11 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
 int runCheckCommand(const QStringList& arguments, SubcommandStreams& io) {
     CheckRequest request;
     if (const int code = parseCheckRequest(arguments, request, io); code != exitOk) return code;
+    // A board file that cannot be used is a bad command line, as for the windowed run.
+    const std::optional<virtualkit::BoardDescription> board = loadVirtualBoard(request.kit, io.err);
+    if (!board) return exitUsage;
     HeadlessGuiApplication gui;
-    // Room for the virtual kit's board file beside its model and rate, once it has one.
-    KitBackend backend = makeKitBackend(request.kit);
+    KitBackend backend = makeKitBackend(request.kit, *board);
     if (backend.virtualKit != nullptr) {
         // Nobody is at the panel of a board under test.
         backend.virtualKit->setFingerEnabled(false);

@@ -146,7 +146,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("en|zh"));
     const QCommandLineOption serial(QStringLiteral("serial"), translated(QT_TRANSLATE_NOOP("CommandLine", "只连接此序列号的套件")),
                                     QStringLiteral("SN"));
-    parser.addOptions({virtualKit, rate, language, serial});
+    const QCommandLineOption board(QStringLiteral("virtual-board"),
+                                   translated(QT_TRANSLATE_NOOP("CommandLine", "虚拟套件的面板描述文件（JSON）：各键的空闲值、噪声、信号、焊盘电容、耦合、故障和按键时间表")),
+                                   QStringLiteral("FILE"));
+    parser.addOptions({virtualKit, rate, language, serial, board});
 
     if (!parser.parse(words)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -190,6 +193,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(serial)) {
         options.serial = parser.value(serial);
         if (options.serial.isEmpty()) return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--serial 需要一个序列号")));
+    }
+    if (parser.isSet(board)) {
+        options.boardPath = parser.value(board);
+        if (!options.virtualKit)
+            return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--virtual-board 只能与 --virtual-kit 一起使用")));
+        if (options.boardPath.isEmpty())
+            return failure(translated(QT_TRANSLATE_NOOP("CommandLine", "--virtual-board 需要一个文件")));
     }
     return result;
 }

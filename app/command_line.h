@@ -20,8 +20,9 @@ struct RunOptions {
     bool virtualKit = false;
     std::uint8_t chipCode = 1;  // of the virtual kit's chip
     double reportsPerSecond = 100.0;
-    QString language;  // "en" or "zh"; empty when not given
-    QString serial;    // choose the kit with this serial number; empty: any kit
+    QString language;   // "en" or "zh"; empty when not given
+    QString serial;     // choose the kit with this serial number; empty: any kit
+    QString boardPath;  // the virtual kit's board file; empty: the default panel
 };
 
 struct CommandLine {

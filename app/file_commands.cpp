@@ -11,6 +11,7 @@
 #include "base/regular_file_reader.h"
 #include "recording/waveform_csv.h"
 #include "tuning/core/analyze_command.h"
+#include "tuning/core/tune_command.h"
 
 namespace quor {
 namespace {
@@ -147,6 +148,58 @@ QString analyzeProblemText(const AnalyzeProblem& problem, const std::string& fil
     return readErrorText(file, problem.readError);
 }
 
+QString tuneProblemText(const TuneProblem& problem, const TuneRequest& request) {
+    using Kind = TuneProblem::Kind;
+    const QString file = fromLocal(request.file);
+    switch (problem.kind) {
+        case Kind::idleExpected:
+            return translated(
+                QT_TRANSLATE_NOOP("CommandLine", "--idle 需要一个以秒计的时段 A:B（A 不大于 B）"));
+        case Kind::minSnrExpected:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
+        case Kind::outputExpected:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "--output 需要一个文件"));
+        case Kind::unknownOption:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
+                .arg(fromLocal(problem.word));
+        case Kind::unexpectedArgument:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
+                .arg(fromLocal(problem.word));
+        case Kind::missingRecording:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "需要 RECORDING"));
+        case Kind::unreadableFile:
+            return readErrorText(request.file, problem.readError);
+        case Kind::emptyFile:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 是空文件")).arg(file);
+        case Kind::notARecording:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 不是键值记录文件"))
+                .arg(file);
+        case Kind::noIdleSpan:
+            if (request.idle) {
+                return translated(QT_TRANSLATE_NOOP("CommandLine",
+                                                    "\"%1\" 在 --idle 的时段 %2 秒内没有记录行"))
+                    .arg(
+                        file,
+                        QStringLiteral("%1:%2").arg(request.idle->first).arg(request.idle->second));
+            }
+            return translated(
+                       QT_TRANSLATE_NOOP("CommandLine",
+                                         "\"%1\" 在第一次按键之前没有空闲时段（可用 --idle 指定）"))
+                .arg(file);
+        case Kind::noPress:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 中找不到按键")).arg(file);
+        case Kind::outputIsInput:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件"))
+                .arg(fromLocal(request.output));
+        case Kind::unwritableOutput:
+            return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
+                .arg(fromLocal(request.output), fromLocal(problem.reason));
+        case Kind::standardOutputFailed:
+            break;
+    }
+    return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
+}
+
 }  // namespace
 
 int runExportCsvSubcommand(const QStringList& arguments, SubcommandStreams& io) {
@@ -193,6 +246,33 @@ int runAnalyzeSubcommand(const QStringList& arguments, SubcommandStreams& io) {
     tell(io, "analyze", analyzeProblemText(*problem, file));
     if (problem->isUsage()) io.err << subcommandUsage(*findSubcommand(QStringLiteral("analyze")));
     return problem->kind == AnalyzeProblem::Kind::unreadableFile ? exitFailure : exitUsage;
+}
+
+int runTuneSubcommand(const QStringList& arguments, SubcommandStreams& io) {
+    const auto parsed = parseTuneArguments(utf8Words(arguments));
+    TuneOutcome outcome;
+    TuneRequest request;
+    if (const auto* given = std::get_if<TuneRequest>(&parsed)) {
+        request = *given;
+        TextStreamBuffer outBuffer(io.out);
+        std::ostream out(&outBuffer);
+        outcome = runTune(request, out);
+        out.flush();
+    } else {
+        outcome.problem = std::get<TuneProblem>(parsed);
+    }
+    if (!outcome.problem) {
+        if (outcome.skippedRows > 0) {
+            tell(io, "tune",
+                 translated(QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行缺少数值或格式不对的行"))
+                     .arg(outcome.skippedRows));
+        }
+        return exitOk;
+    }
+    tell(io, "tune", tuneProblemText(*outcome.problem, request));
+    if (outcome.problem->isUsage())
+        io.err << subcommandUsage(*findSubcommand(QStringLiteral("tune")));
+    return outcome.problem->isUsage() ? exitUsage : exitFailure;
 }
 
 }  // namespace quor

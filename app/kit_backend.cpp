@@ -6,17 +6,19 @@
 
 namespace quor {
 
-virtualkit::VirtualKit::Options virtualKitOptions(const RunOptions& options) {
+virtualkit::VirtualKit::Options virtualKitOptions(const RunOptions& options,
+                                                  const virtualkit::BoardDescription& board) {
     virtualkit::VirtualKit::Options kitOptions;
     kitOptions.chipCode = options.chipCode;
     kitOptions.reportsPerSecond = options.reportsPerSecond;
+    kitOptions.board = board;
     return kitOptions;
 }
 
-KitBackend makeKitBackend(const RunOptions& options) {
+KitBackend makeKitBackend(const RunOptions& options, const virtualkit::BoardDescription& board) {
     KitBackend backend;
     if (options.virtualKit) {
-        auto kit = std::make_unique<virtualkit::VirtualKit>(virtualKitOptions(options));
+        auto kit = std::make_unique<virtualkit::VirtualKit>(virtualKitOptions(options, board));
         backend.virtualKit = kit.get();
         backend.deviceChanges = std::make_unique<VirtualKitDeviceChanges>(*kit);
         backend.hid = std::move(kit);

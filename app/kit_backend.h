@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "base/platform.h"
+#include "virtualkit/board_file.h"
 #include "virtualkit/virtual_kit.h"
 
 namespace quor {
@@ -17,10 +18,14 @@ struct KitBackend {
     virtualkit::VirtualKit* virtualKit = nullptr;
 };
 
-// The virtual kit the options ask for: its chip model and report rate.
-virtualkit::VirtualKit::Options virtualKitOptions(const RunOptions& options);
+// The virtual kit the options ask for: its chip model, report rate and panel (see
+// loadVirtualBoard for reading options.boardPath).
+virtualkit::VirtualKit::Options virtualKitOptions(
+    const RunOptions& options,
+    const virtualkit::BoardDescription& board = virtualkit::defaultBoard());
 
-// The virtual kit when options.virtualKit, else the real one.
-KitBackend makeKitBackend(const RunOptions& options);
+// The virtual kit with that panel when options.virtualKit, else the real one.
+KitBackend makeKitBackend(const RunOptions& options,
+                          const virtualkit::BoardDescription& board = virtualkit::defaultBoard());
 
 }  // namespace quor

@@ -30,7 +30,7 @@ void showError(const QString& message) {
 // An exception escaping a window behaviour ends the run the same way as one escaping start-up:
 // an error box with its message, then exit code 0.
 class GuardedApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -51,18 +51,20 @@ QStringList argumentList(int argc, char** argv) {
     return arguments;
 }
 
-int runWindows(int argc, char** argv, const RunOptions& options) {
+int runWindows(int argc, char** argv, const RunOptions& options,
+               const virtualkit::BoardDescription& board) {
     const std::unique_ptr<QApplication> qtApp = makeGuiApplication(argc, argv);
     installLanguage(*qtApp, options.language);  // before any window
     try {
         RealMessageBoxes boxes;
         RealFileDialogs dialogs;
         RealPause pause;
-        const KitBackend kit = makeKitBackend(options);
+        const KitBackend kit = makeKitBackend(options, board);
         KitChooserDialog chooserDialog;
         const std::unique_ptr<QSettings> settings = openUserSettings();
         RememberedKitChoice kitChoice(chooserDialog, *settings, options.serial.toStdString());
-        Platform platform{kit.hid.get(), &boxes, &dialogs, &pause, kit.deviceChanges.get(), &kitChoice};
+        Platform platform{kit.hid.get(),           &boxes,    &dialogs, &pause,
+                          kit.deviceChanges.get(), &kitChoice};
         Application app(platform);
         app.form1().show();
         QApplication::exec();
@@ -79,6 +81,19 @@ int runWindows(int argc, char** argv, const RunOptions& options) {
 // No application display name is set: the platform would append it to every window title.
 std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv) {
     return std::make_unique<GuardedApplication>(argc, argv);
+}
+
+std::optional<virtualkit::BoardDescription> loadVirtualBoard(const RunOptions& options,
+                                                             QTextStream& err) {
+    if (options.boardPath.isEmpty()) return virtualkit::defaultBoard();
+    const std::string path = options.boardPath.toLocal8Bit().toStdString();
+    const virtualkit::BoardResult result = virtualkit::readBoardFile(path);
+    if (result.board) return result.board;
+    err << commandLineError(options.boardPath + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(result.error.data(),
+                                                   static_cast<qsizetype>(result.error.size())))
+        << Qt::endl;
+    return std::nullopt;
 }
 
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -100,6 +115,8 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
             return code;
         }
         case CommandLine::Action::runWindows:
+            // A board file that cannot be used stops the run before any window.
+            if (!loadVirtualBoard(line.options, err)) return exitUsage;
             break;
     }
     return -1;
@@ -134,7 +151,10 @@ int runApplication(int argc, char** argv) {
         QTextStream err(stderr);
         return runCommandLine(arguments, out, err);
     }
-    return runWindows(argc, argv, line.options);
+    QTextStream err(stderr);
+    const std::optional<virtualkit::BoardDescription> board = loadVirtualBoard(line.options, err);
+    if (!board) return exitUsage;
+    return runWindows(argc, argv, line.options, *board);
 }
 
 }  // namespace quor

@@ -57,6 +57,20 @@ const SubcommandOption checkOptions[] = {
     {"--virtual-kit [MODEL]",
      QT_TRANSLATE_NOOP("CommandLine", "不接真实套件，使用虚拟套件（无人触摸）；可跟芯片型号")},
     {"--rate N", QT_TRANSLATE_NOOP("CommandLine", "虚拟套件每秒发送的报告数（默认 100）")},
+    {"--virtual-board FILE",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "虚拟套件的电路板文件（JSON：各按键的数值、噪声、PAD 电容和故障）")},
+};
+
+const SubcommandOption tuneOptions[] = {
+    {"RECORDING",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "键值记录文件（“录制键值”写的 CSV）：先空闲一段时间，再逐个按键")},
+    {"--idle A:B",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "空闲时段，以记录的 time_s 秒计，含两端（默认：第一次按键之前的部分）")},
+    {"--min-snr X", QT_TRANSLATE_NOOP("CommandLine", "合格的最低信噪比（默认 5）")},
+    {"--output FILE", QT_TRANSLATE_NOOP("CommandLine", "把 CSV 写入此文件，而不是标准输出")},
 };
 
 const Subcommand table[] = {
@@ -67,7 +81,7 @@ const Subcommand table[] = {
      generateOptions, true, runGenerateCommand},
     {"check",
      "--project FILE (--limits FILE | --learn FILE) [--seconds N] [--tolerance PCT] [--csv FILE] "
-     "[--junit FILE] [--serial SN] [--virtual-kit [MODEL]] [--rate N]",
+     "[--junit FILE] [--serial SN] [--virtual-kit [MODEL]] [--rate N] [--virtual-board FILE]",
      QT_TRANSLATE_NOOP("CommandLine",
                        "不开窗口检查装好的电路板：导入项目写入芯片，记录无人触摸时的键值并测量 PAD "
                        "电容，与限值比较；退出码 0 合格、1 不合格或无法测量、2 参数或文件错误、3 "
@@ -79,6 +93,11 @@ const Subcommand table[] = {
     {"analyze", "FILE --idle A:B --touch C:D [--min-snr X]",
      QT_TRANSLATE_NOOP("CommandLine", "计算每个通道的噪声、信号和信噪比（CSV）"), analyzeOptions,
      false, runAnalyzeSubcommand},
+    {"tune", "RECORDING [--idle A:B] [--min-snr X] [--output FILE]",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、"
+                       "耦合和建议门槛值（CSV）"),
+     tuneOptions, false, runTuneSubcommand},
 };
 
 const char* const languageOption = "--lang en|zh";

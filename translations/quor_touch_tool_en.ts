@@ -48,6 +48,10 @@
         <translation>Connect only to the kit with this serial number</translation>
     </message>
     <message>
+        <source>虚拟套件的面板描述文件（JSON）：各键的空闲值、噪声、信号、焊盘电容、耦合、故障和按键时间表</source>
+        <translation>Board file (JSON) of the virtual kit&apos;s panel: each key&apos;s idle value, noise, signal, pad capacitance, coupling, fault, and when keys are pressed</translation>
+    </message>
+    <message>
         <source>未知选项 %1</source>
         <translation>unknown option %1</translation>
     </message>
@@ -66,6 +70,14 @@
     <message>
         <source>--serial 需要一个序列号</source>
         <translation>--serial needs a serial number</translation>
+    </message>
+    <message>
+        <source>--virtual-board 只能与 --virtual-kit 一起使用</source>
+        <translation>--virtual-board needs --virtual-kit</translation>
+    </message>
+    <message>
+        <source>--virtual-board 需要一个文件</source>
+        <translation>--virtual-board needs a file</translation>
     </message>
     <message>
         <source>需要 --output 指定输出文件</source>
@@ -326,6 +338,62 @@
     <message>
         <source>不开窗口检查装好的电路板：导入项目写入芯片，记录无人触摸时的键值并测量 PAD 电容，与限值比较；退出码 0 合格、1 不合格或无法测量、2 参数或文件错误、3 没有套件</source>
         <translation>check a built board without windows: import the project into the chip, record the key values with nobody touching and measure the pad capacitance, compare with the limits; exit code 0 pass, 1 fail or not measurable, 2 bad arguments or files, 3 no kit</translation>
+    </message>
+    <message>
+        <source>从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、耦合和建议门槛值（CSV）</source>
+        <translation>Find the presses in a key-value recording and give each key&apos;s baseline, noise, signal, SNR, false touches, coupling and suggested threshold (CSV)</translation>
+    </message>
+    <message>
+        <source>键值记录文件（“录制键值”写的 CSV）：先空闲一段时间，再逐个按键</source>
+        <translation>A key-value recording (the CSV that &quot;Record key values&quot; writes): some idle time, then the keys pressed one at a time</translation>
+    </message>
+    <message>
+        <source>空闲时段，以记录的 time_s 秒计，含两端（默认：第一次按键之前的部分）</source>
+        <translation>The idle span in seconds of the recording&apos;s time_s, inclusive (default: the part before the first press)</translation>
+    </message>
+    <message>
+        <source>把 CSV 写入此文件，而不是标准输出</source>
+        <translation>Write the CSV to this file instead of standard output</translation>
+    </message>
+    <message>
+        <source>--idle 需要一个以秒计的时段 A:B（A 不大于 B）</source>
+        <translation>--idle needs a span A:B in seconds (A not above B)</translation>
+    </message>
+    <message>
+        <source>--output 需要一个文件</source>
+        <translation>--output needs a file</translation>
+    </message>
+    <message>
+        <source>需要 RECORDING</source>
+        <translation>RECORDING is required</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 是空文件</source>
+        <translation>&quot;%1&quot; is empty</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是键值记录文件</source>
+        <translation>&quot;%1&quot; is not a key-value recording</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 在 --idle 的时段 %2 秒内没有记录行</source>
+        <translation>&quot;%1&quot; has no rows in the --idle span of %2 seconds</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 在第一次按键之前没有空闲时段（可用 --idle 指定）</source>
+        <translation>&quot;%1&quot; has no idle span before the first press (--idle names one)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 中找不到按键</source>
+        <translation>&quot;%1&quot; holds no key press</translation>
+    </message>
+    <message>
+        <source>已跳过 %1 行缺少数值或格式不对的行</source>
+        <translation>skipped %1 row(s) with a missing value or a malformed line</translation>
+    </message>
+    <message>
+        <source>虚拟套件的电路板文件（JSON：各按键的数值、噪声、PAD 电容和故障）</source>
+        <translation>the virtual kit's board file (JSON: each key's values, noise, pad capacitance and faults)</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1098,281 @@ The recording goes on in memory for at most %2 more waveform reports; reports af
     <message>
         <source>按键未触摸时稳定部分的最高值（不计手指按下和松开的过渡）</source>
         <translation>Highest value of the steady part while the key is untouched (the finger&apos;s rise and fall are left out)</translation>
+    </message>
+</context>
+<context>
+    <name>TuningGuideWindow</name>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>%1 不在所选的按键中，未计入</source>
+        <translation>%1 is not one of the chosen keys: not counted</translation>
+    </message>
+    <message>
+        <source>%1 与 %2 同时按下，未计入</source>
+        <translation>%1 and %2 were pressed together: not counted</translation>
+    </message>
+    <message>
+        <source>%1 个键值报告不构成完整的调谐: %2</source>
+        <translation>%1 key-value reports do not make a whole pass: %2</translation>
+    </message>
+    <message>
+        <source>%1 在开始时已被按下，未计入</source>
+        <translation>%1 was already pressed at the start: not counted</translation>
+    </message>
+    <message>
+        <source>%1 次 · 值 %2</source>
+        <translation>%1x · value %2</translation>
+    </message>
+    <message>
+        <source>GPIO 方向 (低/高)</source>
+        <translation>GPIO direction (low/high)</translation>
+    </message>
+    <message>
+        <source>GPIO 输出 (低/高)</source>
+        <translation>GPIO output (low/high)</translation>
+    </message>
+    <message>
+        <source>依次触摸每个按键，每个按住约 %1 秒；完成后按“完成”</source>
+        <translation>Touch each key in turn, holding each for about %1 s; then press &quot;Finish&quot;</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>信噪比</source>
+        <translation>SNR</translation>
+    </message>
+    <message>
+        <source>全局灵敏度</source>
+        <translation>Global sensitivity</translation>
+    </message>
+    <message>
+        <source>响应的按键</source>
+        <translation>Responding key</translation>
+    </message>
+    <message>
+        <source>器件地址</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>噪声峰峰值</source>
+        <translation>Noise p-p</translation>
+    </message>
+    <message>
+        <source>噪声过大</source>
+        <translation>Too noisy</translation>
+    </message>
+    <message>
+        <source>噪声过大，无法达到 %1:1 信噪比: %2</source>
+        <translation>Too noisy to reach an SNR of %1:1: %2</translation>
+    </message>
+    <message>
+        <source>基线</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>套件已断开，调谐已停止。
+已采集的 %1 个键值报告保留，结果由它们计算，也可以保存。</source>
+        <translation>The kit was unplugged; the tuning pass stopped.
+The %1 key-value reports captured are kept: the results come from them and can be saved.</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>工作模式寄存器 (MCON)</source>
+        <translation>Work mode register (MCON)</translation>
+    </message>
+    <message>
+        <source>工作电压</source>
+        <translation>Supply voltage</translation>
+    </message>
+    <message>
+        <source>已应用 %1 个建议阀值</source>
+        <translation>%1 suggested thresholds applied</translation>
+    </message>
+    <message>
+        <source>已捕获 %1 / %2 个按键</source>
+        <translation>%1 of %2 keys caught</translation>
+    </message>
+    <message>
+        <source>已见</source>
+        <translation>seen</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>建议阀值</source>
+        <translation>Suggested threshold</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>所有按键都已捕获；可以重按某个按键替换，或按“完成”</source>
+        <translation>Every key was caught; press a key again to replace its press, or press &quot;Finish&quot;</translation>
+    </message>
+    <message>
+        <source>把所选按键的建议阀值写入阀值框，如同手动输入并按回车</source>
+        <translation>Types the chosen keys&apos; suggested thresholds into their threshold boxes, as if typed by hand and confirmed with Enter</translation>
+    </message>
+    <message>
+        <source>报告已保存: %1, %2, %3</source>
+        <translation>Report saved: %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>报告未能全部保存:
+%1</source>
+        <translation>The report was not saved in full:
+%1</translation>
+    </message>
+    <message>
+        <source>报告速率: %1 个/秒</source>
+        <translation>Report rate: %1 per second</translation>
+    </message>
+    <message>
+        <source>报告速率: -</source>
+        <translation>Report rate: -</translation>
+    </message>
+    <message>
+        <source>按下次数</source>
+        <translation>Presses</translation>
+    </message>
+    <message>
+        <source>按下的按键</source>
+        <translation>Pressed key</translation>
+    </message>
+    <message>
+        <source>按键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>按键禁用 (低/高)</source>
+        <translation>Key disables (low/high)</translation>
+    </message>
+    <message>
+        <source>按键阀值</source>
+        <translation>Key thresholds</translation>
+    </message>
+    <message>
+        <source>无法生成</source>
+        <translation>could not be made</translation>
+    </message>
+    <message>
+        <source>时间: %1</source>
+        <translation>Time: %1</translation>
+    </message>
+    <message>
+        <source>最低 %1</source>
+        <translation>Minimum %1</translation>
+    </message>
+    <message>
+        <source>最大耦合</source>
+        <translation>Coupling max</translation>
+    </message>
+    <message>
+        <source>未按下</source>
+        <translation>not pressed</translation>
+    </message>
+    <message>
+        <source>未见</source>
+        <translation>not seen</translation>
+    </message>
+    <message>
+        <source>未计入</source>
+        <translation>not counted</translation>
+    </message>
+    <message>
+        <source>未连接套件，无法开始调谐</source>
+        <translation>No kit is connected: the tuning pass cannot start</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>每次按下时长</source>
+        <translation>Press length</translation>
+    </message>
+    <message>
+        <source>空闲时长</source>
+        <translation>Idle length</translation>
+    </message>
+    <message>
+        <source>结果来自 %1 个键值报告</source>
+        <translation>Results from %1 key-value reports</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>耦合</source>
+        <translation>Coupling</translation>
+    </message>
+    <message>
+        <source>耦合来源</source>
+        <translation>Coupled key</translation>
+    </message>
+    <message>
+        <source>芯片型号: %1</source>
+        <translation>Chip model: %1</translation>
+    </message>
+    <message>
+        <source>触摸位</source>
+        <translation>Touch bit</translation>
+    </message>
+    <message>
+        <source>误触次数</source>
+        <translation>False touches</translation>
+    </message>
+    <message>
+        <source>请勿触摸面板 (%1 秒)</source>
+        <translation>Do not touch the panel (%1 s)</translation>
+    </message>
+    <message>
+        <source>请勿触摸面板 (等待键值报告)</source>
+        <translation>Do not touch the panel (waiting for key values)</translation>
+    </message>
+    <message>
+        <source>请至少选择一个按键</source>
+        <translation>Choose at least one key</translation>
+    </message>
+    <message>
+        <source>调谐向导</source>
+        <translation>Tuning guide</translation>
+    </message>
+    <message>
+        <source>调谐报告</source>
+        <translation>Tuning report</translation>
+    </message>
+    <message>
+        <source>选择要调谐的按键。先保持面板空闲，然后依次触摸每个按键。</source>
+        <translation>Choose the keys to tune. First leave the panel alone, then touch each key in turn.</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>配置寄存器映像 16..29</source>
+        <translation>Configuration register image 16..29</translation>
+    </message>
+    <message>
+        <source>重新调谐</source>
+        <translation>Tune again</translation>
     </message>
 </context>
 <context>

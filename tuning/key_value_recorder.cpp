@@ -34,7 +34,7 @@ KeyValueRecorder::KeyValueRecorder(QWidget& mainWindow, SessionState& state, Pla
     button_ =
         new QPushButton(translated(QT_TRANSLATE_NOOP("KeyValueRecorder", "录制键值")), &mainWindow);
     button_->setObjectName(QStringLiteral("RecordKeysButton"));
-    button_->setGeometry(965, 14, 99, 18);
+    button_->setGeometry(965, 2, 99, 18);
     button_->setAutoFillBackground(true);
     connect(button_, &QPushButton::clicked, this, [this] { toggle(); });
 }

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,8 +13,8 @@
 
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/span_statistics.h"
+#include "tuning/threshold_boxes.h"
 #include "ui/button_table.h"
-#include "ui/find_child.h"
 #include "ui/local_path.h"
 #include "ui/refresh_while_shown.h"
 #include "ui/window_teardown.h"
@@ -24,7 +23,6 @@ namespace quor {
 namespace {
 
 constexpr int liveRefreshMs = 250;
-constexpr int firstThresholdBox = 18;  // Edit18 + key
 enum Column {
     key,
     threshold,
@@ -113,7 +111,7 @@ TouchMarginsWindow::TouchMarginsWindow(QWidget& mainWindow, SessionState& state,
     openButton_ = new QPushButton(translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "触摸余量")),
                                   &mainWindow);
     openButton_->setObjectName(QStringLiteral("MarginsButton"));
-    openButton_->setGeometry(965, 33, 99, 18);
+    openButton_->setGeometry(965, 21, 99, 18);
     connect(openButton_, &QPushButton::clicked, this, [this] {
         show();
         raise();
@@ -168,11 +166,6 @@ const TouchMarginTracker& TouchMarginsWindow::tracker() const {
     return recorded_ ? *recorded_ : live_;
 }
 
-QLineEdit* TouchMarginsWindow::thresholdBox(int k) const {
-    return requireChild<QLineEdit>(mainWindow_,
-                                   QStringLiteral("Edit%1").arg(firstThresholdBox + k));
-}
-
 int TouchMarginsWindow::keyCount() const {
     return recorded_ ? recordedKeyCount_ : state_.keyCount;
 }
@@ -184,14 +177,7 @@ KeyMargin TouchMarginsWindow::margin(int k) const {
 bool TouchMarginsWindow::applySuggestion(int k) {
     const KeyMargin m = margin(k);
     if (!m.suggestedThreshold) return false;
-    QLineEdit* box = thresholdBox(k);
-    if (!box->isEnabled()) return false;
-    // Typed and confirmed like a user's value: the box's own behaviour commits it.
-    box->setText(QString::number(*m.suggestedThreshold));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(box, &press);
-    QCoreApplication::sendEvent(box, &release);
+    if (!typeThreshold(mainWindow_, k, *m.suggestedThreshold)) return false;
     refresh();
     return true;
 }
@@ -235,7 +221,8 @@ void TouchMarginsWindow::refresh() {
             cellButton(*table_, k, apply, QStringLiteral("ApplyButton%1").arg(k),
                        translated(QT_TRANSLATE_NOOP("TouchMarginsWindow", "应用")), *this,
                        [this, k] { applySuggestion(k); });
-        applyButton->setEnabled(m.suggestedThreshold.has_value() && thresholdBox(k)->isEnabled());
+        applyButton->setEnabled(m.suggestedThreshold.has_value() &&
+                                thresholdBox(mainWindow_, k)->isEnabled());
     }
 }
 

@@ -18,7 +18,6 @@
 #include "tuning/core/touch_margins.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -55,8 +54,6 @@ class TouchMarginsWindow : public QWidget {
 
   private:
     const TouchMarginTracker& tracker() const;
-    // The main window's threshold box of key k, found by its form name.
-    QLineEdit* thresholdBox(int k) const;
 
     QWidget& mainWindow_;
     SessionState& state_;

@@ -17,9 +17,7 @@ constexpr std::array<std::uint8_t, 9> kConfigStart{0x00, 0x08, 0x02, 0x02, 0x10,
 constexpr std::array<std::uint8_t, 9> r5ConfigRegisters{0x23, 0x24, 0x25, 0x26, 0x27,
                                                         0x2A, 0x2B, 0x2C, 0x2D};
 
-// What each pad adds to its sensor line, in pF; an unconnected pad still sees a little.
-constexpr std::array<double, keySlots> padPicofarads{12.4, 10.9, 14.2, 9.8,  11.5, 13.1, 15.6, 10.2,
-                                                     9.4,  12.8, 11.1, 13.9, 10.6, 14.7, 12.0, 9.9};
+// A line the chip model has no key for still sees a little.
 constexpr double unconnectedPadPicofarads = 0.3;
 
 std::uint16_t bit(int k) {
@@ -59,7 +57,8 @@ int chipKeyCount(std::uint8_t chipCode) {
     }
 }
 
-ChipModel::ChipModel(const ChipSettings& settings) : settings_(settings), signals_(settings.seed) {
+ChipModel::ChipModel(const ChipSettings& settings)
+    : settings_(settings), signals_(settings.seed, settings.board) {
     powerOn();
 }
 
@@ -186,13 +185,14 @@ Report ChipModel::padCapacitance() {
     const double s = std::max<int>(sensitivity(), 1);
     const int count = keyCount();
     for (int k = 0; k < keySlots; ++k) {
-        double pf =
-            k < count ? padPicofarads[static_cast<std::size_t>(k)] : unconnectedPadPicofarads;
+        double pf = k < count ? settings_.board.keys[static_cast<std::size_t>(k)].padPf
+                              : unconnectedPadPicofarads;
         pf *= 1.0 + 0.004 * std::sin(3.1 * time_ + k);
         // The tool shows (2^(1/raw) - 1) * 10000 * sensitivity; measure so that it reads pf.
         const double raw = 1.0 / std::log2(1.0 + pf / (10000.0 * s));
+        // Clamped before rounding: a pad of almost nothing measures beyond any integer.
         r.setWord(7 + 2 * static_cast<std::size_t>(k),
-                  static_cast<std::uint16_t>(std::clamp(std::lround(raw), 1L, 65535L)));
+                  static_cast<std::uint16_t>(std::lround(std::clamp(raw, 1.0, 65535.0))));
     }
     return r.finish();
 }
@@ -289,6 +289,7 @@ void ChipModel::scan(std::vector<Report>& out) {
         const auto i = static_cast<std::size_t>(k);
         if (((enabled >> k) & 1) && nextTouchState(was, diffs[i], registers_[i])) mask |= bit(k);
     }
+    if (!loose_) mask |= static_cast<std::uint16_t>(signals_.stuckKeys() & enabled);
     touchMask_ = mask;
     out.push_back(waveformMode_ ? waveformReport(diffs) : keyValuesReport(diffs));
     if (family() == ChipFamily::r5q && touchMask_ != reportedMask_) {

@@ -36,6 +36,8 @@ struct ChipSettings {
     bool strictModelMatch = false;
     std::size_t reportLength = standardReportLength;
     std::uint32_t seed = 1;
+    // The panel: pads, their faults and the finger.
+    BoardDescription board = defaultBoard();
 };
 
 class ChipModel {

@@ -40,7 +40,8 @@ void setMember(std::set<int>& set, int index, bool on) {
 VirtualKit::Core::Core(Options o)
     : options(std::move(o)),
       chip(ChipSettings{options.chipCode, options.strictModelMatch,
-                        std::clamp<std::size_t>(options.inputReportLength, 8, 1024), options.seed}),
+                        std::clamp<std::size_t>(options.inputReportLength, 8, 1024), options.seed,
+                        options.board}),
       schedule(options.clock) {
     options.inputReportLength =
         static_cast<std::uint16_t>(std::clamp<int>(options.inputReportLength, 8, 1024));

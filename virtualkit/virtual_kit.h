@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/hid_device.h"
+#include "virtualkit/board_file.h"
 #include "virtualkit/kit_reports.h"
 
 namespace quor::virtualkit {
@@ -53,6 +54,8 @@ class VirtualKit : public hid::HidBackend {
         std::string serialNumber;
         std::size_t queueCapacity = 256;
         std::uint32_t seed = 1;
+        // The touch panel: pads, faults and the finger (a board file or the default panel).
+        BoardDescription board = defaultBoard();
         // Time source of the stream; empty means the steady clock. Tests can drive a fake one.
         std::function<Clock::time_point()> clock;
         // Ids of the other interfaces in list order; missing entries get made-up ids.
@@ -113,7 +116,9 @@ class VirtualKit : public hid::HidBackend {
     void setPinInputLevels(std::uint16_t levels);
 
     // The touch panel.
+    // false: nobody touches, whatever the board's finger would do.
     void setFingerEnabled(bool on);
+    // Jitter of +-amplitude on every key, in place of the board's noise.
     void setNoise(int amplitude);
     // Pins a key's difference value; nullopt gives it back to the finger and the noise.
     void setKeyValue(int key, std::optional<int> value);

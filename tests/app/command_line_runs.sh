@@ -39,6 +39,11 @@ expect "bad rate" 2 'abc' 1 -- --rate abc
 expect "zero rate" 2 '--rate' 1 -- --rate 0
 expect "unknown option" 2 '--frobnicate' 1 -- --virtual-kit --frobnicate
 expect "unknown model" 2 'QuorX9' 1 -- --virtual-kit QuorX9
+# A board file the virtual kit cannot use ends the run before any window.
+printf '{"keys": {"K00": {"idle": 6}}' >"$scratch/broken.json"
+expect "board without the virtual kit" 2 '--virtual-kit' 1 -- --virtual-board "$scratch/broken.json"
+expect "unreadable board" 2 'none.json: No such file' 1 -- --virtual-kit --virtual-board "$scratch/none.json"
+expect "malformed board" 2 'broken.json: not JSON: syntax error at line 1, column 30' 1 -- --virtual-kit --virtual-board "$scratch/broken.json"
 expect "generate unknown model" 2 'QuorX9' 1 -- generate --model QuorX9 --output "$scratch/x.c"
 expect "generate missing project" 1 'none.txt' 1 -- generate --project "$scratch/none.txt" --output "$scratch/x.c"
 expect "generate K3A" 0 '' 0 -- generate --model QuorK3A --output "$scratch/k3a.c"
@@ -137,6 +142,9 @@ tells "analyze bad --min-snr" 2 '不小于 0 的数' 'a number of 0 or more' -- 
 tells "analyze unexpected argument" 2 '多余的参数 extra' 'unexpected argument extra' -- analyze "$rec" extra --idle 1:4 --touch 5:6
 tells "analyze missing arguments" 2 '需要 FILE、--idle 和 --touch' 'FILE, --idle and --touch are required' -- analyze "$rec" --idle 1:4
 tells "analyze usage" 2 '^用法： quor-touch-tool analyze' '^Usage: quor-touch-tool analyze' -- analyze "$rec"
+tells "tune missing recording" 1 '无法打开 ".*none.csv"' 'cannot open ".*none.csv"' -- tune "$scratch/none.csv"
+tells "tune not a recording" 1 '不是键值记录文件' 'is not a key-value recording' -- tune "$rec"
+tells "tune bad --idle" 2 '\-\-idle 需要一个以秒计的时段' '\-\-idle needs a span A:B in seconds' -- tune "$rec" --idle 3:1
 tells "export-csv missing input" 1 '无法打开 ".*none.txt"' 'cannot open ".*none.txt"' -- export-csv "$scratch/none.txt" -
 tells "export-csv skipped lines" 0 '已跳过 1 行' 'skipped 1 line' -- export-csv "$scratch/mixed.txt" "$scratch/out.csv"
 printf '[General]\nlanguage=en\n' >"$conf"

@@ -20,6 +20,7 @@
 #include "kit/link/kit_link.h"
 #include "mainwindow/tform1.h"
 #include "registers/core/program_file.h"
+#include "virtualkit/board_file.h"
 #include "virtualkit/virtual_kit.h"
 
 namespace quor {
@@ -47,8 +48,10 @@ struct CheckRun {
 // after the last one, carried through the reader and decoded before the check looks again.
 class SteppedKit {
   public:
-    explicit SteppedKit(std::uint8_t chipCode = 1, std::uint32_t seed = 1)
-        : kit(options(chipCode, seed)) {
+    // boardFile: the panel as a board file gives it; empty: the default panel.
+    explicit SteppedKit(std::uint8_t chipCode = 1, std::uint32_t seed = 1,
+                        std::string_view boardFile = {})
+        : kit(options(chipCode, seed, boardFile)) {
         kit.setFingerEnabled(false);
     }
 
@@ -75,11 +78,17 @@ class SteppedKit {
     std::function<void(int step)> beforeStep;
 
   private:
-    static virtualkit::VirtualKit::Options options(std::uint8_t chipCode, std::uint32_t seed) {
+    static virtualkit::VirtualKit::Options options(std::uint8_t chipCode, std::uint32_t seed,
+                                                   std::string_view boardFile) {
         virtualkit::VirtualKit::Options o;
         o.chipCode = chipCode;
         o.streaming = false;
         o.seed = seed;
+        if (!boardFile.empty()) {
+            const virtualkit::BoardResult parsed = virtualkit::parseBoard(boardFile);
+            EXPECT_TRUE(parsed.board.has_value()) << parsed.error;
+            if (parsed.board) o.board = *parsed.board;
+        }
         return o;
     }
 
@@ -164,29 +173,34 @@ TEST_F(CheckCommand, LearnsTheGoodBoardsKeysAndItsPads) {
 
 struct Board {
     const char* name;
+    const char* file;  // board file; "" for the default panel
     std::function<void(SteppedKit&)> fault;
     std::set<std::pair<std::string, std::string>> failing;  // (key, check)
 };
 
 TEST_F(CheckCommand, EachFaultFailsOnExactlyItsKeyAndCheck) {
     const QString limits = learnGood();
+    const auto none = [](SteppedKit&) {};
     const std::vector<Board> boards = {
-        {"good (another noise seed)", [](SteppedKit&) {}, {}},
-        {"key stuck at a raised value",
-         [](SteppedKit& k) { k.kit.setKeyValue(4, 60); },
-         {{"K04", "idle_mean"}}},
-        {"noisy key",
+        {"good (another noise seed)", "", none, {}},
+        {"open pad", R"({"keys": {"K03": {"fault": "open"}}})", none, {{"K03", "pad_pf"}}},
+        {"shorted pad", R"({"keys": {"K05": {"fault": "short"}}})", none, {{"K05", "pad_pf"}}},
+        {"noisy key", R"({"keys": {"K01": {"noise_pp": 24}}})", none, {{"K01", "noise_pp"}}},
+        {"stuck touch bit",
+         R"({"keys": {"K06": {"fault": "stuck_touch"}}})",
+         none,
+         {{"K06", "touch"}}},
+        {"key resting high", R"({"keys": {"K04": {"idle": 60}}})", none, {{"K04", "idle_mean"}}},
+        {"key whose value jumps between two scans",
+         "",
          [](SteppedKit& k) {
-             k.beforeStep = [&k](int step) { k.kit.setKeyValue(1, step % 2 == 0 ? 0 : 11); };
+             k.beforeStep = [&k](int step) { k.kit.setKeyValue(2, step % 2 == 0 ? 0 : 12); };
          },
-         {{"K01", "noise_pp"}}},
-        {"key that reads as touched",
-         [](SteppedKit& k) { k.kit.setKeyValue(6, 150); },
-         {{"K06", "idle_mean"}, {"K06", "touch"}}},
+         {{"K02", "noise_pp"}}},
     };
     for (const Board& board : boards) {
         SCOPED_TRACE(board.name);
-        SteppedKit kit(1, 7);
+        SteppedKit kit(1, 7, board.file);
         board.fault(kit);
         const CheckRun run = check(kit, {"--project", path("k3a.c"), "--limits", limits, "--csv",
                                          path("check.csv"), "--junit", path("check.xml")});
@@ -351,6 +365,38 @@ TEST_F(CheckCommand, BadCommandLinesExitTwoWithOneLine) {
         errStream.flush();
         EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(c.named)) << err.toStdString();
+    }
+}
+
+// The command line's own virtual kit, streaming on the real clock, with a board file: the
+// outcome does not depend on the machine's speed, only the time taken does.
+TEST_F(CheckCommand, TheCommandLinesVirtualBoardIsChecked) {
+    const QString limits = learnGood();
+    writeBytes(path("open.json"), R"({"keys": {"K03": {"fault": "open"}}})");
+    writeBytes(path("bad.json"), R"({"keys": {"K99": {}}})");
+    const struct {
+        QString board;
+        int code;
+        const char* says;
+    } cases[] = {
+        {path("open.json"), exitFailure, "FAIL: 1 of 32 checks on 8 keys: K03 pad_pf"},
+        {path("bad.json"), exitUsage, "K99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board.toStdString());
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        SubcommandStreams io{outStream, errStream};
+        const int code = runSubcommand(*findSubcommand("check"),
+                                       {"--project", path("k3a.c"), "--limits", limits, "--seconds",
+                                        "0.2", "--virtual-kit", "--virtual-board", c.board},
+                                       io);
+        outStream.flush();
+        errStream.flush();
+        EXPECT_EQ(code, c.code) << err.toStdString();
+        EXPECT_TRUE((out + err).contains(c.says)) << (out + err).toStdString();
     }
 }
 

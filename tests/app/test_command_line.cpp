@@ -2,6 +2,8 @@
 // (one line on stderr naming what is wrong, exit 2) and the subcommand dispatch, in-process.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -86,6 +88,9 @@ TEST(CommandLine, RejectsWithOneLineNamingTheFault) {
         {{"--virtual-kit", "QuorK3A", "extra"}, "extra"},
         {{"frobnicate"}, "frobnicate"},
         {{"--version=3"}, "version"},
+        {{"--virtual-board", "panel.json"}, "--virtual-kit"},
+        {{"--virtual-kit", "--virtual-board"}, "virtual-board"},
+        {{"--virtual-kit", "--virtual-board="}, "--virtual-board"},
     };
     for (const Rejected& c : cases) {
         QStringList shown;
@@ -128,8 +133,9 @@ TEST(CommandLine, HelpListsEveryOptionCommandAndModel) {
     for (const char* word : {"--help", "-h"}) {
         const Outcome r = run({word});
         EXPECT_EQ(r.code, exitOk);
-        for (const char* text : {"--virtual-kit", "--rate", "--lang", "--serial", "--version",
-                                 "generate", "--compilable", "QuorK2A", "quor-touch-tool"})
+        for (const char* text :
+             {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial", "--version",
+              "generate", "--compilable", "QuorK2A", "quor-touch-tool"})
             EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(r.out.contains(QStringLiteral("<executable_name>")));
     }
@@ -145,6 +151,49 @@ TEST(CommandLine, ErrorsGoToStderrOnlyWithExitTwo) {
 
 TEST(CommandLine, AWindowedRunIsLeftToTheCaller) {
     EXPECT_EQ(run({"--virtual-kit", "QuorR5B", "--rate", "1000"}).code, -1);
+}
+
+// A board file is read before any window: one that cannot be used ends the run with one line
+// naming the file and the reason.
+TEST(CommandLine, VirtualBoardFileIsReadBeforeTheWindows) {
+    const QString folder = QDir::temp().filePath(
+        QStringLiteral("virtual_board_%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const char* name, const char* text) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path.toStdString();
+    };
+    const std::string good = write("good.json", R"({"keys": {"K01": {"idle": 3}}})");
+    const std::string bad = write("bad.json", "{\"keys\": [}");
+    const std::string wrong = write("wrong.json", R"({"keys": {"K19": {}}})");
+    const std::string missing = folder.toStdString() + "/none.json";
+
+    const CommandLine line = parse({"--virtual-kit", "QuorK3B", "--virtual-board", good.c_str()});
+    ASSERT_EQ(line.action, Action::runWindows) << line.text.toStdString();
+    EXPECT_EQ(line.options.boardPath, QString::fromStdString(good));
+
+    const Outcome accepted = run({"--virtual-kit", "--virtual-board", good.c_str()});
+    EXPECT_EQ(accepted.code, -1);
+    EXPECT_TRUE(accepted.err.isEmpty()) << accepted.err.toStdString();
+
+    struct Refused {
+        const std::string& path;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{missing, "No such file or directory"},
+                             Refused{bad, "not JSON: syntax error at line 1, column 11"},
+                             Refused{wrong, "keys.K19: no such key"}}) {
+        SCOPED_TRACE(c.path);
+        const Outcome r = run({"--virtual-kit", "--virtual-board", c.path.c_str()});
+        EXPECT_EQ(r.code, exitUsage);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err, QStringLiteral("quor-touch-tool: %1: %2\n")
+                             .arg(QString::fromStdString(c.path), QLatin1String(c.reason)));
+    }
+    QDir(folder).removeRecursively();
 }
 
 TEST(CommandLine, SubcommandTakesTheRestOfTheLine) {
@@ -248,8 +297,8 @@ TEST(CommandLine, ManualPageDescribesEveryOptionAndSubcommand) {
             if (tag.startsWith(start) || tag.contains(QStringLiteral(", ") + start)) return true;
         return false;
     };
-    for (const char* option :
-         {"--virtual-kit", "--rate", "--lang", "--serial", "--help", "--version"})
+    for (const char* option : {"--virtual-kit", "--virtual-board", "--rate", "--lang", "--serial",
+                               "--help", "--version"})
         EXPECT_TRUE(tagged(QString::fromLatin1(option))) << option;
     for (const Subcommand& command : subcommands()) {
         EXPECT_TRUE(tagged(QString::fromLatin1(command.name))) << command.name;

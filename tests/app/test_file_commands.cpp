@@ -1,4 +1,4 @@
-// export-csv and analyze run as the command line runs them: the rows reach standard output, a
+// export-csv, analyze and tune run as the command line runs them: the rows reach standard output, a
 // standard output that takes nothing (a full disk) ends with exit 1 and one line on stderr, not a
 // silent 0, and every message comes in the language the run chose.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "app/language.h"
 #include "recording/waveform_csv.h"
 #include "tests/support/temp_dir.h"
+#include "tuning/core/key_value_recording.h"
 
 namespace quor {
 namespace {
@@ -283,6 +284,139 @@ TEST_F(FileCommandLanguage, EveryMessageInTheChosenLanguage) {
             }
         }
     }
+}
+
+// A key-value recording at 100 rows a second: 3 s of rest, K00 pressed for 1 s, 2 s of rest,
+// with `extra` lines after the first second.
+std::string touchPassRecording(const std::string& extra = {}) {
+    std::string text = keyValueCsvHeader(2) + "\r\n";
+    for (int r = 0; r < 600; ++r) {
+        const bool pressed = r >= 300 && r < 400;
+        const std::vector<std::uint32_t> values{pressed ? 90U : 40U + r % 2, 60};
+        text += keyValueCsvRow(r / 100.0, values, pressed ? 1 : 0) + "\r\n";
+        if (r == 100) text += extra;
+    }
+    return text;
+}
+
+TEST_F(FileCommandLanguage, TuneTellsItsProblemsInTheChosenLanguage) {
+    const QString noFile = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString pass = path("pass.csv");
+    const QString quiet = path("quiet.csv");
+    std::ofstream(pass.toStdString(), std::ios::binary)
+        << touchPassRecording("1.005,40\r\n1.006,40,0,,0\r\n");
+    std::ofstream(quiet.toStdString(), std::ios::binary)
+        << keyValueCsvHeader(1) << "\r\n0.0,40,0\r\n";
+    struct Case {
+        const char* name;
+        QStringList words;
+        int code;
+        QString chinese;  // the first line on stderr
+        QString english;
+        bool usage;
+    };
+    const std::vector<Case> cases{
+        {"missing recording",
+         {"tune", missing()},
+         exitFailure,
+         "tune: 无法打开 \"" + missing() + "\"：" + noFile,
+         "tune: cannot open \"" + missing() + "\": " + noFile,
+         false},
+        {"not a recording",
+         {"tune", recording()},
+         exitFailure,
+         "tune: \"" + recording() + "\" 不是键值记录文件",
+         "tune: \"" + recording() + "\" is not a key-value recording",
+         false},
+        {"no press",
+         {"tune", quiet},
+         exitFailure,
+         "tune: \"" + quiet + "\" 中找不到按键",
+         "tune: \"" + quiet + "\" holds no key press",
+         false},
+        {"idle span without rows",
+         {"tune", pass, "--idle", "10:20"},
+         exitFailure,
+         "tune: \"" + pass + "\" 在 --idle 的时段 10:20 秒内没有记录行",
+         "tune: \"" + pass + "\" has no rows in the --idle span of 10:20 seconds",
+         false},
+        {"output onto the recording",
+         {"tune", pass, "--output", pass},
+         exitFailure,
+         "tune: \"" + pass + "\" 就是输入文件",
+         "tune: \"" + pass + "\" is the input file",
+         false},
+        {"idle span that is none",
+         {"tune", pass, "--idle", "3:1"},
+         exitUsage,
+         "tune: --idle 需要一个以秒计的时段 A:B（A 不大于 B）",
+         "tune: --idle needs a span A:B in seconds (A not above B)",
+         true},
+        {"output without a file",
+         {"tune", pass, "--output"},
+         exitUsage,
+         "tune: --output 需要一个文件",
+         "tune: --output needs a file",
+         true},
+        {"unknown option",
+         {"tune", pass, "--fast"},
+         exitUsage,
+         "tune: 未知选项 --fast",
+         "tune: unknown option --fast",
+         true},
+        {"no recording",
+         {"tune"},
+         exitUsage,
+         "tune: 需要 RECORDING",
+         "tune: RECORDING is required",
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool english : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (english ? " in English" : " in Chinese"));
+            QStringList words = c.words;
+            if (english) words << QStringLiteral("--lang") << QStringLiteral("en");
+            const Run r = run(words);
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_EQ(r.out, QString()) << r.out.toStdString();
+            const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_EQ(lines[0], commandLineError(english ? c.english : c.chinese));
+            if (c.usage) {
+                ASSERT_GE(lines.size(), 2);
+                EXPECT_EQ(lines[1],
+                          (english ? QStringLiteral("Usage:") : QStringLiteral("用法：")) +
+                              QStringLiteral(" quor-touch-tool tune RECORDING [--idle A:B] "
+                                             "[--min-snr X] [--output FILE]"));
+            } else {
+                EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
+            }
+            if (english) {
+                EXPECT_FALSE(hasChinese(r.err)) << r.err.toStdString();
+            }
+        }
+    }
+
+    // A pass read: the table on standard output, the two malformed rows counted on stderr, and
+    // the same bytes in the file --output names.
+    const Run shown = run({"tune", pass, "--lang", "en"});
+    EXPECT_EQ(shown.code, exitOk);
+    EXPECT_EQ(shown.err, commandLineError(QStringLiteral(
+                             "tune: skipped 2 row(s) with a missing value or a malformed line")) +
+                             QLatin1Char('\n'));
+    const QStringList rows = shown.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << shown.out.toStdString();
+    // K00: idle 40 and 41 by turns, pressed at 90; K01 flat at 60.
+    EXPECT_EQ(rows[1], QStringLiteral("K00,40.5000,1.0000,49.5000,49.5000,pass,1,1,0,0.0000,,8"));
+    EXPECT_EQ(rows[2], QStringLiteral("K01,60.0000,0.0000,,,not pressed,0,0,0,0.0000,,"));
+    const QString table = path("table.csv");
+    const Run written = run({"tune", pass, "--output", table});
+    EXPECT_EQ(written.code, exitOk);
+    EXPECT_EQ(written.out, QString());
+    std::ifstream file(table.toStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_EQ(QString::fromStdString(bytes), shown.out);
 }
 
 }  // namespace

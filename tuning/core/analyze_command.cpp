@@ -19,15 +19,6 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
     return value;
 }
 
-std::optional<double> parseMinSnr(std::string_view text) {
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    if (!std::isfinite(value) || value < 0) return std::nullopt;
-    return value;
-}
-
 bool inRange(std::uint64_t n, SampleRange r) {
     return n >= r.first && n <= r.last;
 }
@@ -48,6 +39,15 @@ AnalyzeProblem rangeProblem(AnalyzeProblem::Kind kind, const char* option, Sampl
 }
 
 }  // namespace
+
+std::optional<double> parseMinSnr(std::string_view text) {
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    if (!std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
 
 std::optional<SampleRange> parseSampleRange(std::string_view text) {
     const std::size_t colon = text.find(':');

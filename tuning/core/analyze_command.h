@@ -29,6 +29,9 @@ struct SampleRange {
 // (an empty range is the caller's error to report).
 std::optional<SampleRange> parseSampleRange(std::string_view text);
 
+// A minimum SNR: a finite decimal number of 0 or more; nothing for any other text.
+std::optional<double> parseMinSnr(std::string_view text);
+
 struct AnalyzeRequest {
     std::string file;
     SampleRange idle;

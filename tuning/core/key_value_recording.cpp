@@ -1,9 +1,11 @@
 #include "tuning/core/key_value_recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/regular_file_reader.h"
@@ -13,7 +15,6 @@ namespace quor {
 namespace {
 
 constexpr std::size_t outputBufferBytes = 64 * 1024;
-constexpr int maxKeys = 16;
 
 class FileOutput : public RecordingOutput {
   public:
@@ -49,28 +50,89 @@ class FileOutput : public RecordingOutput {
     std::string error_;
 };
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string_view::npos) return fields;
-        start = comma + 1;
-    }
+// A row is copied with this after it: no row holds a line end, so the digit loops stop on it
+// and need no check of the line's length.
+constexpr char stopCharacter = '\n';
+
+bool isDigit(char c) {
+    return static_cast<unsigned>(c - '0') < 10U;
 }
 
-// Rows of 16 keys are under 120 characters; a longer line is not a row. Lines are read one
-// character longer than that, so that a longer one shows by its length.
-constexpr std::size_t maxLineLength = 1024;
+// A plain unsigned number at `p` (digits only, no sign), as std::from_chars reads one; `p` moves
+// past it. The text ends with stopCharacter. Up to nine digits cannot overflow; a longer number
+// is left to from_chars.
+[[gnu::always_inline]] inline bool takeUnsigned(const char*& p, std::uint32_t& value) {
+    const char* const start = p;
+    if (!isDigit(*p)) return false;
+    std::uint32_t v = static_cast<std::uint32_t>(*p++ - '0');
+    while (isDigit(*p)) v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    if (p - start > 9) return std::from_chars(start, p, value).ec == std::errc();
+    value = v;
+    return true;
+}
 
-template <typename T>
-bool parseField(std::string_view text, T& value) {
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+// The time field [p, end). Rows carry "seconds.micros": as a whole number of millionths it is
+// exact in a double, and one division by an exact power of ten rounds it as from_chars would, so
+// the common form is read without the general parser; every other form goes to from_chars.
+bool parseSeconds(const char* p, const char* end, double& seconds) {
+    constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = p;
+    std::uint64_t whole = 0;
+    while (q < end && static_cast<unsigned>(*q - '0') < 10U) whole = whole * 10 + (*q++ - '0');
+    const std::ptrdiff_t intDigits = q - p;
+    if (intDigits > 0 && q + 1 < end && *q == '.') {
+        const char* const fraction = ++q;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10U) whole = whole * 10 + (*q++ - '0');
+        const std::ptrdiff_t fractionDigits = q - fraction;
+        if (q == end && fractionDigits > 0 && intDigits + fractionDigits <= 15) {
+            seconds = static_cast<double>(whole) / powersOfTen[fractionDigits];
+            return true;
+        }
+    }
+    const auto r = std::from_chars(p, end, seconds);
+    return p != end && r.ec == std::errc() && r.ptr == end;
 }
 
 }  // namespace
+
+std::optional<int> keyValueHeaderKeys(std::string_view line) {
+    constexpr std::string_view start = "time_s";
+    if (!line.starts_with(start) || line.size() > keyValueMaxLineLength) return std::nullopt;
+    const auto commas = std::count(line.begin(), line.end(), ',');
+    if (commas % 2 != 0 || commas / 2 > keyValueMaxKeys) return std::nullopt;
+    const int keyCount = static_cast<int>(commas / 2);
+    if (line != keyValueCsvHeader(keyCount)) return std::nullopt;
+    return keyCount;
+}
+
+bool parseKeyValueRow(std::string_view line, double& seconds, std::span<std::uint32_t> values,
+                      std::uint16_t& touchMask) {
+    if (line.size() > keyValueMaxLineLength) return false;
+    char text[keyValueMaxLineLength + 1];
+    std::memcpy(text, line.data(), line.size());
+    text[line.size()] = stopCharacter;
+    const char* p = text;
+    const char* const end = text + line.size();
+    const char* const timeEnd = static_cast<const char*>(std::memchr(p, ',', line.size()));
+    if (!parseSeconds(p, timeEnd ? timeEnd : end, seconds)) return false;
+    p = timeEnd ? timeEnd : end;
+    std::uint16_t mask = 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (*p++ != ',' || !takeUnsigned(p, values[k]) || *p++ != ',') return false;
+        // The touch bit: 0 or 1, leading zeros allowed as for any number.
+        std::uint32_t touched = 0;
+        if (isDigit(p[0]) && !isDigit(p[1]))
+            touched = static_cast<std::uint32_t>(*p++ - '0');
+        else if (!takeUnsigned(p, touched))
+            return false;
+        if (touched > 1) return false;
+        mask = static_cast<std::uint16_t>(mask | (touched << k));
+    }
+    if (p != end) return false;
+    touchMask = mask;
+    return true;
+}
 
 std::unique_ptr<RecordingOutput> openRecordingFile(const std::filesystem::path& path,
                                                    std::string& error) {
@@ -106,7 +168,8 @@ std::string keyValueCsvRow(double seconds, std::span<const std::uint32_t> values
 
 KeyValueRecordingWriter::KeyValueRecordingWriter(std::unique_ptr<RecordingOutput> output,
                                                  int keyCount)
-    : output_(std::move(output)), keyCount_(keyCount < 0 ? 0 : std::min(keyCount, maxKeys)) {
+    : output_(std::move(output)),
+      keyCount_(keyCount < 0 ? 0 : std::min(keyCount, keyValueMaxKeys)) {
     write(keyValueCsvHeader(keyCount_) + "\r\n");
 }
 
@@ -143,62 +206,101 @@ std::string KeyValueRecordingWriter::finish() {
     return error_;
 }
 
+RecordingReadResult readKeyValueRecording(const std::filesystem::path& path,
+                                          const KeyValueRowCallback& onRow) {
+    return readKeyValueRecording(path, {}, onRow);
+}
+
 RecordingReadResult readKeyValueRecording(
     const std::filesystem::path& path,
-    const std::function<void(double, std::span<const std::uint32_t>, std::uint16_t)>& onRow) {
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueRowCallback& onRow) {
+    std::vector<std::uint32_t> values;
+    std::uint64_t rows = 0;
+    std::uint64_t skipped = 0;
+    const auto takeHeader = [&](int keyCount, std::uint64_t fileBytes) {
+        values.assign(static_cast<std::size_t>(keyCount), 0);
+        if (onHeader) onHeader(keyCount, fileBytes);
+    };
+    const auto takeLines = [&](std::span<const std::string_view> lines) {
+        for (const std::string_view line : lines) {
+            double seconds = 0;
+            std::uint16_t mask = 0;
+            if (!parseKeyValueRow(line, seconds, values, mask)) {
+                ++skipped;
+                continue;
+            }
+            ++rows;
+            onRow(seconds, values, mask);
+        }
+    };
+    RecordingReadResult result = readKeyValueLines(path, takeHeader, takeLines);
+    result.rows = rows;
+    result.skippedRows = skipped;
+    return result;
+}
+
+RecordingReadResult readKeyValueLines(
+    const std::filesystem::path& path,
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueLinesCallback& onLines) {
+    using Problem = RecordingReadResult::Problem;
     RecordingReadResult result;
     LineReadOptions options;
-    options.lineLimit = maxLineLength + 1;
+    // One character over the longest row, so that a longer line shows by its length.
+    options.lineLimit = keyValueMaxLineLength + 1;
     RegularFileLines lines(options);
     if (const ReadError error = lines.open(path); !error.ok()) {
         result.error = error.describe(path);
+        result.problem = Problem::unreadable;
+        result.readError = error;
         return result;
     }
 
     bool headerSeen = false;
     bool notARecording = false;
-    std::size_t fieldCount = 0;
-    std::vector<std::uint32_t> values;
+    std::vector<std::string_view> batch;
+    // The first line of a step may be one that spanned two reads, held by the splitter only
+    // while it is handed over: it is kept here until the batch is done.
+    std::string carried;
+    bool firstOfStep = true;
     const LineCallback takeLine = [&](std::string_view line) {
+        const bool first = std::exchange(firstOfStep, false);
         if (notARecording) return;
-        const bool cut = line.size() > maxLineLength;
         if (!headerSeen) {
             headerSeen = true;
-            const std::vector<std::string_view> header = splitFields(line);
-            const std::size_t keyCount = (header.size() - 1) / 2;
-            notARecording = cut || header.front() != "time_s" || header.size() % 2 != 1 ||
-                            keyCount > maxKeys ||
-                            line != keyValueCsvHeader(static_cast<int>(keyCount));
-            fieldCount = header.size();
-            values.assign(keyCount, 0);
+            const std::optional<int> keyCount = keyValueHeaderKeys(line);
+            notARecording = !keyCount;
+            if (keyCount) {
+                result.keyCount = *keyCount;
+                if (onHeader) onHeader(*keyCount, lines.totalBytes());
+            }
             return;
         }
         if (line.empty()) return;
-        const std::vector<std::string_view> fields = splitFields(line);
-        double seconds = 0;
-        bool ok = !cut && fields.size() == fieldCount && parseField(fields[0], seconds);
-        std::uint16_t mask = 0;
-        for (std::size_t k = 0; ok && k < values.size(); ++k) {
-            unsigned touched = 0;
-            ok = parseField(fields[1 + 2 * k], values[k]) &&
-                 parseField(fields[2 + 2 * k], touched) && touched <= 1;
-            if (touched) mask = static_cast<std::uint16_t>(mask | (1U << k));
+        if (first) {
+            carried.assign(line);
+            line = carried;
         }
-        if (!ok) {
-            ++result.skippedRows;
-            return;
-        }
-        ++result.rows;
-        onRow(seconds, values, mask);
+        batch.push_back(line);
     };
-    while (!notARecording && lines.step(takeLine)) {
+    for (;;) {
+        firstOfStep = true;
+        const bool more = !notARecording && lines.step(takeLine);
+        if (!batch.empty()) onLines(batch);
+        batch.clear();
+        if (!more) break;
     }
     if (!lines.error().ok()) {
         result.error = lines.error().describe(path);
+        result.problem = Problem::unreadable;
+        result.readError = lines.error();
     } else if (!headerSeen) {
         result.error = "\"" + path.string() + "\" is empty";
+        result.problem = Problem::empty;
     } else if (notARecording) {
         result.error = "\"" + path.string() + "\" is not a key-value recording";
+        result.problem = Problem::notARecording;
     }
     return result;
 }

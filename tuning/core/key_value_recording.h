@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "base/regular_file_reader.h"
 
 namespace quor {
 
@@ -64,16 +67,50 @@ class KeyValueRecordingWriter {
     std::string error_;
 };
 
+// The rules every reader of recordings keeps. A line longer than this is no row (rows of 16 keys
+// are under 120 characters).
+inline constexpr std::size_t keyValueMaxLineLength = 1024;
+inline constexpr int keyValueMaxKeys = 16;
+
+// The number of keys of a header line as keyValueCsvHeader writes it, or nothing for any other
+// line.
+std::optional<int> keyValueHeaderKeys(std::string_view line);
+
+// One row of a recording whose header named values.size() keys: the time, then each key's value
+// and touch bit (0 or 1), all plain numbers as std::from_chars reads them, nothing more and
+// nothing less. False for any other line (the reader skips and counts it).
+bool parseKeyValueRow(std::string_view line, double& seconds, std::span<std::uint32_t> values,
+                      std::uint16_t& touchMask);
+
 // Reads a recording back, row by row, in constant memory. Rows that do not have the header's
 // fields (a row cut short by a failed write, for example) are skipped and counted.
 struct RecordingReadResult {
+    enum class Problem { none, unreadable, empty, notARecording };
     std::string error;  // "" when the file was read
+    Problem problem = Problem::none;
+    ReadError readError;  // for `unreadable`
+    int keyCount = 0;     // from the header
     std::uint64_t rows = 0;
     std::uint64_t skippedRows = 0;
 };
+using KeyValueRowCallback = std::function<void(
+    double seconds, std::span<const std::uint32_t> values, std::uint16_t touchMask)>;
+RecordingReadResult readKeyValueRecording(const std::filesystem::path& path,
+                                          const KeyValueRowCallback& onRow);
+// The same, telling `onHeader` the header's key count and the file's size before the first row,
+// so that a caller that keeps the rows can make room for them at once.
 RecordingReadResult readKeyValueRecording(
     const std::filesystem::path& path,
-    const std::function<void(double seconds, std::span<const std::uint32_t> values,
-                             std::uint16_t touchMask)>& onRow);
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueRowCallback& onRow);
+// The lines under the reader's rules without reading them as rows: after the header, the row
+// lines of each read block (empty lines left out) go to `onLines` together, valid during the
+// call, for a caller that reads them its own way with parseKeyValueRow. The result's rows and
+// skipped rows are left 0 for that caller to count.
+using KeyValueLinesCallback = std::function<void(std::span<const std::string_view> lines)>;
+RecordingReadResult readKeyValueLines(
+    const std::filesystem::path& path,
+    const std::function<void(int keyCount, std::uint64_t fileBytes)>& onHeader,
+    const KeyValueLinesCallback& onLines);
 
 }  // namespace quor

@@ -10,6 +10,10 @@ void TouchMarginTracker::addReport(std::span<const std::uint32_t> values, std::u
     for (std::size_t k = 0; k < count; ++k) keys_[k].add(values[k], ((touchMask >> k) & 1U) != 0);
 }
 
+int thresholdStepNearest(double displayValue) {
+    return static_cast<int>(std::floor(displayValue / displayUnitsPerThresholdStep + 0.5));
+}
+
 KeyMargin touchMargin(const KeyExtremes& extremes, int threshold) {
     KeyMargin m;
     m.marker = thresholdMarker(threshold);
@@ -32,9 +36,8 @@ KeyMargin touchMargin(const KeyExtremes& extremes, int threshold) {
         m.separation = Separation::noStepInGap;
         return m;
     }
-    const double middleStep = (low + high) / 2.0 / displayUnitsPerThresholdStep;
-    const int nearest = static_cast<int>(std::floor(middleStep + 0.5));
-    m.suggestedThreshold = std::clamp(nearest, firstStep, lastStep);
+    m.suggestedThreshold =
+        std::clamp(thresholdStepNearest((low + high) / 2.0), firstStep, lastStep);
     m.separation = Separation::separated;
     return m;
 }

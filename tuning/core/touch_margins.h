@@ -16,9 +16,16 @@ namespace quor {
 inline constexpr int marginKeyCount = 16;
 inline constexpr int displayUnitsPerThresholdStep = 8;
 
+// The range of the threshold register (8 bits).
+inline constexpr int lowestThreshold = 0;
+inline constexpr int highestThreshold = 255;
+
 inline constexpr int thresholdMarker(int threshold) {
     return displayUnitsPerThresholdStep * threshold;
 }
+
+// The step whose marker lies nearest `displayValue`, the higher one on a tie.
+int thresholdStepNearest(double displayValue);
 
 // Collects, per key, the steady parts of a stream of key-values reports, live or from a
 // recording (see touch_runs.h): the rise into a press and the fall out of it are left out.

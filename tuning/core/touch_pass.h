@@ -10,12 +10,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tuning/core/key_value_recording.h"
 #include "tuning/core/span_statistics.h"
 #include "tuning/core/touch_runs.h"
 
@@ -27,8 +29,11 @@ class TouchPassRows {
   public:
     explicit TouchPassRows(int keyCount);
 
+    // Values beyond the key count are left out, missing ones are 0.
     void add(double seconds, std::span<const std::uint32_t> values, std::uint16_t touchMask);
     void clear();
+    // Room for this many rows, so that a long pass is not copied as it grows.
+    void reserve(std::size_t rows);
 
     int keyCount() const { return keyCount_; }
     std::size_t size() const { return seconds_.size(); }
@@ -37,6 +42,10 @@ class TouchPassRows {
         return values_[row * static_cast<std::size_t>(keyCount_) + static_cast<std::size_t>(key)];
     }
     std::uint16_t touchMask(std::size_t row) const { return touchMasks_[row]; }
+    // The values of one row, keyCount() of them.
+    const std::uint8_t* row(std::size_t row) const {
+        return values_.data() + row * static_cast<std::size_t>(keyCount_);
+    }
 
   private:
     int keyCount_;
@@ -45,6 +54,14 @@ class TouchPassRows {
     std::vector<std::uint16_t> touchMasks_;
 };
 
+// A key-value recording read into rows, by the recording's reader and its rules (rows with a
+// missing value or a malformed line skipped and counted in `read`).
+struct TouchPassRecording {
+    TouchPassRows rows{0};
+    RecordingReadResult read;
+};
+TouchPassRecording readTouchPassRecording(const std::filesystem::path& path);
+
 // One press found in the pass. Rows are [firstRow, endRow); the steady part leaves out the
 // finger's rise and fall.
 struct DetectedPress {
@@ -52,7 +69,8 @@ struct DetectedPress {
         counted,
         twoKeys,     // another key was pressed at the same time: `otherKey`
         outsideSet,  // a key the pass was not asked to tune
-        partial,     // already going when the rows start: its rise is not in the rows
+        partial,     // already going when the rows start: its rise is not in the rows (or
+                     // still rising when they end)
     };
     int key = -1;
     std::size_t firstRow = 0;
@@ -75,7 +93,7 @@ struct KeyTuning {
     bool touchSeen = false;
     std::uint64_t falseTouches = 0;
     double couplingMax = 0;
-    int coupledKey = -1;                     // -1: none
+    int coupledKey = -1;                    // -1: none
     std::optional<int> suggestedThreshold;  // none: never pressed, or overlap
     bool overlap = false;
 };
@@ -91,8 +109,11 @@ struct TouchPassOptions {
 
 struct TouchPassResult {
     std::string error;  // "" or why the rows do not make a pass (no idle span, no press)
+    // The same as a value, for messages in the user's language.
+    enum class Problem { none, noIdleSpan, noPress };
+    Problem problem = Problem::none;
     std::size_t idleBegin = 0;
-    std::size_t idleEnd = 0;  // rows [idleBegin, idleEnd)
+    std::size_t idleEnd = 0;             // rows [idleBegin, idleEnd)
     std::vector<DetectedPress> presses;  // in time order
     std::vector<KeyTuning> keys;         // one per key of the rows, in their order
     // coupling[pressed][responding]: the responding key's mean rise over its baseline during
