@@ -495,7 +495,7 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
         return fail(io, exitFailure, waitFailure(wait));
     if (const QStringList said = board.readbackMessages(readbacks); !said.isEmpty())
         return fail(io, exitFailure,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "芯片不是项目的型号 %1：%2"))
+                    translated(QT_TRANSLATE_NOOP("CommandLine", "芯片没有确认项目的型号 %1：%2"))
                         .arg(model, said.first()));
 
     board.startRecording(request.seconds, keys);

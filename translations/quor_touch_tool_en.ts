@@ -280,8 +280,8 @@
         <translation>the limits file %1 has no limits for the enabled keys %2</translation>
     </message>
     <message>
-        <source>芯片不是项目的型号 %1：%2</source>
-        <translation>the chip is not of the project's model %1: %2</translation>
+        <source>芯片没有确认项目的型号 %1：%2</source>
+        <translation>the chip did not confirm the project's model %1: %2</translation>
     </message>
     <message>
         <source>记录时间内没有收到键值</source>
