@@ -21,6 +21,7 @@ virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& option
     kitOptions.inputReportLength = options.inputReportLength;
     kitOptions.reportId = options.reportId;
     kitOptions.serialNumber = options.serialNumber;
+    if (options.board) kitOptions.board = *options.board;
     return kitOptions;
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct AppFixtureOptions {
     // first kit is opened, whatever its serial number).
     std::string serialNumber;
     KitChooser* kitChooser = nullptr;
+    // The touch panel in front of the chip; none: the kit's default panel.
+    std::optional<virtualkit::BoardDescription> board;
 };
 
 virtualkit::VirtualKit::Options manualKitOptions(const AppFixtureOptions& options);
