@@ -33,7 +33,7 @@ class WaveformStatsPanel;
 class StatusLine;
 
 class Application {
-public:
+  public:
     // Makes the main window (its start-up includes the first connection attempt), then the
     // register window, then the waveform window; only then are kit reports applied.
     explicit Application(Platform& platform);

@@ -28,33 +28,6 @@ CommandLine failure(const QString& message) {
     return result;
 }
 
-// QCommandLineParser knows no option with an optional value, so the model after --virtual-kit
-// is taken out here: the next word is the model unless it looks like an option.
-QStringList takeVirtualKitModel(const QStringList& arguments, bool& given,
-                                std::optional<QString>& model) {
-    QStringList rest;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& word = arguments[i];
-        if (word == QLatin1String("--")) {
-            rest += arguments.mid(i);
-            break;
-        }
-        if (word.startsWith(virtualKitOption + QLatin1Char('='))) {
-            given = true;
-            model = word.mid(virtualKitOption.size() + 1);
-            rest << virtualKitOption;
-        } else if (word == virtualKitOption) {
-            given = true;
-            rest << word;
-            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
-                model = arguments[++i];
-        } else {
-            rest << word;
-        }
-    }
-    return rest;
-}
-
 QString helpText(QCommandLineParser& parser) {
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), programName);
@@ -83,6 +56,33 @@ QString asTyped(const QStringList& words, const QString& name) {
     return QStringLiteral("--") + name;
 }
 
+}  // namespace
+
+QStringList takeVirtualKitModel(const QStringList& arguments, bool& given,
+                                std::optional<QString>& model) {
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QLatin1String("--")) {
+            rest += arguments.mid(i);
+            break;
+        }
+        if (word.startsWith(virtualKitOption + QLatin1Char('='))) {
+            given = true;
+            model = word.mid(virtualKitOption.size() + 1);
+            rest << virtualKitOption;
+        } else if (word == virtualKitOption) {
+            given = true;
+            rest << word;
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                model = arguments[++i];
+        } else {
+            rest << word;
+        }
+    }
+    return rest;
+}
+
 bool parseRate(const QString& text, double& rate) {
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -91,7 +91,6 @@ bool parseRate(const QString& text, double& rate) {
     return true;
 }
 
-}  // namespace
 
 std::uint8_t chipCodeForModel(const QString& model) {
     for (std::size_t i = 0; i < std::size(modelNames); ++i) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace quor {
 
@@ -40,6 +41,15 @@ CommandLine parseCommandLine(const QStringList& arguments);
 // "QuorK3A".."QuorK2A", any letter case, to the chip code (QuorK2A shares 6 with QuorK4B);
 // 0 for a name that is no model.
 std::uint8_t chipCodeForModel(const QString& model);
+
+// QCommandLineParser knows no option with an optional value: takes the model after
+// --virtual-kit out of arguments (the next word is the model unless it looks like an option) and
+// leaves the bare option in its place. given tells whether --virtual-kit was there at all.
+QStringList takeVirtualKitModel(const QStringList& arguments, bool& given,
+                                std::optional<QString>& model);
+
+// A report rate as --rate takes it: above 0, at most maxReportsPerSecond.
+bool parseRate(const QString& text, double& rate);
 
 // The seven model names, selector order.
 QStringList chipModelNames();

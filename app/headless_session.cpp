@@ -4,9 +4,20 @@
 
 namespace quor {
 
-HeadlessSession::HeadlessSession() : platform_{&noKit_, &boxes_, &dialogs_, &pause_, nullptr} {
+HeadlessSession::HeadlessSession() : HeadlessSession(HeadlessKit{}) {}
+
+HeadlessSession::HeadlessSession(const HeadlessKit& kit)
+    : platform_{kit.hid != nullptr ? kit.hid : &noKit_,
+                &boxes_,
+                &dialogs_,
+                &pause_,
+                kit.deviceChanges,
+                &chooser_,
+                kit.reportClock} {
+    chooser_.serial = kit.serial;
     boxes_.heard = [this](BoxIcon icon, const QString& text) {
         if (icon == BoxIcon::error) errors_ << text;
+        messages_ << text;
     };
     app_ = std::make_unique<Application>(platform_);
 }
@@ -27,6 +38,12 @@ QStringList HeadlessSession::takeErrors() {
     QStringList errors;
     errors.swap(errors_);
     return errors;
+}
+
+QStringList HeadlessSession::takeMessages() {
+    QStringList messages;
+    messages.swap(messages_);
+    return messages;
 }
 
 namespace {

@@ -64,7 +64,14 @@ ReportDispatch::~ReportDispatch() = default;
 
 void ReportDispatch::decodeCurrentReport(ArrivalTime arrival) {
     arrival_ = arrival;
+    if (!reportDecoded) {
+        decodeReport(state_, *sink_);
+        return;
+    }
+    // Decoding clears the buffer: the type is taken first.
+    const std::uint8_t type = reportChecksumOk(state_) ? state_.reportBuffer[4] : 0;
     decodeReport(state_, *sink_);
+    if (type != 0) reportDecoded(type);
 }
 
 }  // namespace quor

@@ -14,7 +14,7 @@ class TForm2;
 class TForm3;
 
 class ReportDispatch {
-public:
+  public:
     ReportDispatch(SessionState& state, TForm1& form1, TForm2& form2, TForm3& form3);
     ~ReportDispatch();
     using ArrivalTime = std::chrono::steady_clock::time_point;
@@ -28,8 +28,11 @@ public:
     // through these.
     std::function<void(std::uint16_t touchMask, ArrivalTime arrival)> keyValuesShown;
     std::function<void()> waveformLogged;
+    // Run after every report with a good checksum was decoded, with its type (report byte 4):
+    // a headless caller waits on the answers to what it asked the kit through this.
+    std::function<void(std::uint8_t type)> reportDecoded;
 
-private:
+  private:
     class WindowSink;
     SessionState& state_;
     std::unique_ptr<WindowSink> sink_;

@@ -11,17 +11,14 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/headless_session.h"
+#include "app/kit_backend.h"
 #include "app/language.h"
 #include "app/remembered_kit_choice.h"
 #include "app/subcommands.h"
 #include "app/user_settings.h"
-#include "app/virtual_device_changes.h"
-#include "kit/hid/hidapi_backend.h"
-#include "kit/link/device_monitor.h"
 #include "mainwindow/tform1.h"
 #include "ui/kit_chooser_dialog.h"
 #include "ui/real_platform.h"
-#include "virtualkit/virtual_kit.h"
 
 namespace quor {
 namespace {
@@ -33,7 +30,7 @@ void showError(const QString& message) {
 // An exception escaping a window behaviour ends the run the same way as one escaping start-up:
 // an error box with its message, then exit code 0.
 class GuardedApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -62,24 +59,12 @@ int runWindows(int argc, char** argv, const RunOptions& options,
         RealMessageBoxes boxes;
         RealFileDialogs dialogs;
         RealPause pause;
-        std::unique_ptr<hid::HidBackend> hidBackend;
-        std::unique_ptr<DeviceChangeSource> deviceChanges;
-        if (options.virtualKit) {
-            virtualkit::VirtualKit::Options kitOptions;
-            kitOptions.chipCode = options.chipCode;
-            kitOptions.reportsPerSecond = options.reportsPerSecond;
-            kitOptions.board = board;
-            auto kit = std::make_unique<virtualkit::VirtualKit>(kitOptions);
-            deviceChanges = std::make_unique<VirtualKitDeviceChanges>(*kit);
-            hidBackend = std::move(kit);
-        } else {
-            hidBackend = std::make_unique<hid::HidapiBackend>();
-            deviceChanges = std::make_unique<UdevDeviceMonitor>();
-        }
+        const KitBackend kit = makeKitBackend(options, board);
         KitChooserDialog chooserDialog;
         const std::unique_ptr<QSettings> settings = openUserSettings();
         RememberedKitChoice kitChoice(chooserDialog, *settings, options.serial.toStdString());
-        Platform platform{hidBackend.get(), &boxes, &dialogs, &pause, deviceChanges.get(), &kitChoice};
+        Platform platform{kit.hid.get(),           &boxes,    &dialogs, &pause,
+                          kit.deviceChanges.get(), &kitChoice};
         Application app(platform);
         app.form1().show();
         QApplication::exec();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/check_command.h"
 #include "app/command_line.h"
 #include "app/file_commands.h"
 #include "app/generate_command.h"
@@ -40,6 +41,27 @@ const SubcommandOption analyzeOptions[] = {
     {"--min-snr X", QT_TRANSLATE_NOOP("CommandLine", "合格的最低信噪比（默认 5）")},
 };
 
+const SubcommandOption checkOptions[] = {
+    {"--project FILE",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "导入此项目文件或程序文件并写入芯片，与窗口的“导入项目文件”相同")},
+    {"--limits FILE", QT_TRANSLATE_NOOP("CommandLine", "按此限值文件（JSON）检查电路板")},
+    {"--learn FILE", QT_TRANSLATE_NOOP("CommandLine", "从这块好板学习限值，写入此文件")},
+    {"--seconds N",
+     QT_TRANSLATE_NOOP("CommandLine", "无人触摸时记录键值的秒数（默认 3，可为小数）")},
+    {"--tolerance PCT",
+     QT_TRANSLATE_NOOP("CommandLine", "学习时 PAD 电容的允许偏差，百分数（默认 15）")},
+    {"--csv FILE", QT_TRANSLATE_NOOP("CommandLine", "把每个按键每项检查的结果写成 CSV")},
+    {"--junit FILE", QT_TRANSLATE_NOOP("CommandLine", "把结果写成 JUnit XML")},
+    {"--serial SN", QT_TRANSLATE_NOOP("CommandLine", "只使用此序列号的套件")},
+    {"--virtual-kit [MODEL]",
+     QT_TRANSLATE_NOOP("CommandLine", "不接真实套件，使用虚拟套件（无人触摸）；可跟芯片型号")},
+    {"--rate N", QT_TRANSLATE_NOOP("CommandLine", "虚拟套件每秒发送的报告数（默认 100）")},
+    {"--virtual-board FILE",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "虚拟套件的电路板文件（JSON：各按键的数值、噪声、PAD 电容和故障）")},
+};
+
 const SubcommandOption tuneOptions[] = {
     {"RECORDING",
      QT_TRANSLATE_NOOP("CommandLine",
@@ -57,6 +79,14 @@ const Subcommand table[] = {
                        "不开窗口生成程序文件（.c）：只给 --model 时用该型号；只给 --project "
                        "时把文件导入启动时的型号；两者都给时先选型号再导入"),
      generateOptions, true, runGenerateCommand},
+    {"check",
+     "--project FILE (--limits FILE | --learn FILE) [--seconds N] [--tolerance PCT] [--csv FILE] "
+     "[--junit FILE] [--serial SN] [--virtual-kit [MODEL]] [--rate N] [--virtual-board FILE]",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "不开窗口检查装好的电路板：导入项目写入芯片，记录无人触摸时的键值并测量 PAD "
+                       "电容，与限值比较；退出码 0 合格、1 不合格或无法测量、2 参数或文件错误、3 "
+                       "没有套件"),
+     checkOptions, true, runCheckCommand},
     {"export-csv", "IN OUT",
      QT_TRANSLATE_NOOP("CommandLine", "把波形数据文件导出为 CSV（OUT 为 - 时写到标准输出）"),
      exportCsvOptions, false, runExportCsvSubcommand},

@@ -3,6 +3,7 @@
 // file dialogs, the GUI thread's millisecond pause and device-change notifications. The
 // application installs the real ones; tests install scripted stand-ins (tests/support).
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <QStringList>
 #include <functional>
@@ -81,6 +82,10 @@ struct Platform {
     // Asked when several kits are present (without one the first kit is opened), and for the
     // one serial number that may be opened.
     KitChooser* kitChooser = nullptr;
+    // The clock the kit's readers stamp reports with; empty: the steady clock. A headless run
+    // on a stepped virtual kit gives one that follows the kit, so that spans counted on arrival
+    // times do not depend on how fast the test runs.
+    std::function<std::chrono::steady_clock::time_point()> reportClock = nullptr;
 };
 
 } // namespace quor

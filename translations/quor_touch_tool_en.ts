@@ -212,6 +212,134 @@
         <translation>skipped %1 line(s) outside the waveform data format</translation>
     </message>
     <message>
+        <source>需要 --project 指定项目文件</source>
+        <translation>--project with the project file is needed</translation>
+    </message>
+    <message>
+        <source>需要 --limits 或 --learn 之一（不能两者都给）</source>
+        <translation>either --limits or --learn is needed (not both)</translation>
+    </message>
+    <message>
+        <source>--csv 和 --junit 只用于 --limits 检查</source>
+        <translation>--csv and --junit are for a check against --limits only</translation>
+    </message>
+    <message>
+        <source>--tolerance 只用于 --learn</source>
+        <translation>--tolerance is for --learn only</translation>
+    </message>
+    <message>
+        <source>--csv 和 --junit 需要文件名</source>
+        <translation>--csv and --junit need a file name</translation>
+    </message>
+    <message>
+        <source>--seconds 的值 &quot;%1&quot; 无效：应为大于 0、不超过 %2 的秒数</source>
+        <translation>invalid value &quot;%1&quot; for --seconds: expected seconds above 0 and at most %2</translation>
+    </message>
+    <message>
+        <source>--tolerance 的值 &quot;%1&quot; 无效：应为 0 到 %2 的百分数</source>
+        <translation>invalid value &quot;%1&quot; for --tolerance: expected a percentage from 0 to %2</translation>
+    </message>
+    <message>
+        <source>--rate 只用于 --virtual-kit</source>
+        <translation>--rate is for --virtual-kit only</translation>
+    </message>
+    <message>
+        <source>检查中套件断开了</source>
+        <translation>the kit was disconnected during the check</translation>
+    </message>
+    <message>
+        <source>套件 %1 秒内没有应答</source>
+        <translation>the kit did not answer within %1 seconds</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取限值文件 %1：%2</source>
+        <translation>cannot read the limits file %1: %2</translation>
+    </message>
+    <message>
+        <source>限值文件 %1 有错：%2</source>
+        <translation>the limits file %1 is wrong: %2</translation>
+    </message>
+    <message>
+        <source>没有找到套件</source>
+        <translation>no kit found</translation>
+    </message>
+    <message>
+        <source>没有找到序列号为 %1 的套件</source>
+        <translation>no kit with serial number %1 found</translation>
+    </message>
+    <message>
+        <source>限值文件 %1 是 %2 的，项目是 %3 的</source>
+        <translation>the limits file %1 is for %2, the project is for %3</translation>
+    </message>
+    <message>
+        <source>限值文件 %1 缺少已启用的按键 %2</source>
+        <translation>the limits file %1 has no limits for the enabled keys %2</translation>
+    </message>
+    <message>
+        <source>芯片没有确认项目的型号 %1：%2</source>
+        <translation>the chip did not confirm the project's model %1: %2</translation>
+    </message>
+    <message>
+        <source>记录时间内没有收到键值</source>
+        <translation>no key values came during the recording</translation>
+    </message>
+    <message>
+        <source>无人触摸时按键 %1 报告了触摸：不从此板学习</source>
+        <translation>keys %1 reported a touch with nobody touching: no limits learnt from this board</translation>
+    </message>
+    <message>
+        <source>已把 %1 个按键的限值写入 %2</source>
+        <translation>limits of %1 keys written to %2</translation>
+    </message>
+    <message>
+        <source>导入此项目文件或程序文件并写入芯片，与窗口的“导入项目文件”相同</source>
+        <translation>import this project or program file and write it to the chip, as the window's &quot;导入项目文件&quot; does</translation>
+    </message>
+    <message>
+        <source>按此限值文件（JSON）检查电路板</source>
+        <translation>check the board against this limits file (JSON)</translation>
+    </message>
+    <message>
+        <source>从这块好板学习限值，写入此文件</source>
+        <translation>learn limits from this good board and write them to this file</translation>
+    </message>
+    <message>
+        <source>无人触摸时记录键值的秒数（默认 3，可为小数）</source>
+        <translation>seconds of key values recorded with nobody touching (default 3, fractions allowed)</translation>
+    </message>
+    <message>
+        <source>学习时 PAD 电容的允许偏差，百分数（默认 15）</source>
+        <translation>allowed deviation of the pad capacitance when learning, in percent (default 15)</translation>
+    </message>
+    <message>
+        <source>把每个按键每项检查的结果写成 CSV</source>
+        <translation>write the result of every check of every key as CSV</translation>
+    </message>
+    <message>
+        <source>把结果写成 JUnit XML</source>
+        <translation>write the results as JUnit XML</translation>
+    </message>
+    <message>
+        <source>只使用此序列号的套件</source>
+        <translation>use only the kit with this serial number</translation>
+    </message>
+    <message>
+        <source>不接真实套件，使用虚拟套件（无人触摸）；可跟芯片型号</source>
+        <translation>use the virtual kit (nobody touching) instead of a real one; a chip model may follow</translation>
+    </message>
+    <message>
+        <source>虚拟套件每秒发送的报告数（默认 100）</source>
+        <translation>reports per second of the virtual kit (default 100)</translation>
+    </message>
+    <message>
+        <source>不开窗口检查装好的电路板：导入项目写入芯片，记录无人触摸时的键值并测量 PAD 电容，与限值比较；退出码 0 合格、1 不合格或无法测量、2 参数或文件错误、3 没有套件</source>
+        <translation>check a built board without windows: import the project into the chip, record the key values with nobody touching and measure the pad capacitance, compare with the limits; exit code 0 pass, 1 fail or not measurable, 2 bad arguments or files, 3 no kit</translation>
+    </message>
+    <message>
         <source>从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、耦合和建议门槛值（CSV）</source>
         <translation>Find the presses in a key-value recording and give each key&apos;s baseline, noise, signal, SNR, false touches, coupling and suggested threshold (CSV)</translation>
     </message>
@@ -262,6 +390,10 @@
     <message>
         <source>已跳过 %1 行缺少数值或格式不对的行</source>
         <translation>skipped %1 row(s) with a missing value or a malformed line</translation>
+    </message>
+    <message>
+        <source>虚拟套件的电路板文件（JSON：各按键的数值、噪声、PAD 电容和故障）</source>
+        <translation>the virtual kit's board file (JSON: each key's values, noise, pad capacitance and faults)</translation>
     </message>
 </context>
 <context>

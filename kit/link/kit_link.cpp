@@ -51,6 +51,7 @@ QString requiredKitMissing(const std::string& serial, const std::vector<std::str
 KitLink::KitLink(SessionState& state, Platform& platform)
     : state_(state),
       platform_(platform),
+      arrivalClock_(platform.reportClock),
       queueCapacity_(reportQueueCapacity),
       drainPacer_([this] { drainReports(); }, RunPacer::DueRun::atOnce) {}
 

@@ -53,6 +53,11 @@ if ! cmp -s "$scratch/k3a.c" "$golden/QuorK3A.c"; then
     failures=$((failures + 1))
 fi
 expect "generate from its own file" 0 '' 0 -- generate --project "$scratch/k3a.c" --output "$scratch/again.c"
+# The board check: learnt and passed on the virtual kit; on the real HID layer with no kit
+# plugged in (none is, where tests run) one line and exit 3, without waiting.
+expect "check learns" 0 'limits of 8 keys' 0 -- check --project "$scratch/k3a.c" --learn "$scratch/limits.json" --seconds 0.3 --virtual-kit --lang en
+expect "check passes" 0 '^PASS: 32 checks on 8 keys$' 0 -- check --project "$scratch/k3a.c" --limits "$scratch/limits.json" --seconds 0.3 --virtual-kit
+expect "check no kit" 3 'QK-NONE' 1 -- check --project "$scratch/k3a.c" --limits "$scratch/limits.json" --serial QK-NONE
 checks=$((checks + 1))
 if ! cmp -s "$scratch/k3a.c" "$scratch/again.c"; then
     echo "FAIL generate from its own file: differs"

@@ -76,5 +76,7 @@ std::string fixed4(double value);
 
 // Name of channel k in files and tables: K00..K07, K10..K17.
 std::string channelName(int k);
+// The channel a name stands for (as channelName writes it); none for any other text.
+std::optional<int> channelIndex(std::string_view name);
 
 }  // namespace quor
