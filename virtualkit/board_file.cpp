@@ -108,7 +108,7 @@ void requireObject(const Json& value, const std::string& field) {
 
 int key(const Json& value, const std::string& field) {
     if (!value.is_string()) fail(field, "must be a key name such as K00");
-    const auto index = keyIndex(value.get_ref<const std::string&>());
+    const auto index = channelIndex(value.get_ref<const std::string&>());
     if (!index) fail(field, "no such key");
     return *index;
 }
@@ -147,7 +147,7 @@ void readKey(const Json& given, const std::string& field, int k, KeyFigures& fig
         figures.coupling.fill(0);
         for (const auto& [name, fraction] : v->items()) {
             const std::string entry = couplingField + "." + shown(name);
-            const auto other = keyIndex(name);
+            const auto other = channelIndex(name);
             if (!other) fail(entry, "no such key");
             if (*other == k) fail(entry, "a key does not couple into itself");
             figures.coupling[static_cast<std::size_t>(*other)] = number(fraction, entry, 0, 1);
@@ -166,7 +166,7 @@ void settleFaultyPads(BoardDescription& board, const std::array<GivenKey, keySlo
     for (int k = 0; k < keySlots; ++k) {
         KeyFigures& figures = board.keys[static_cast<std::size_t>(k)];
         const bool given = seen[static_cast<std::size_t>(k)].padPfGiven;
-        const std::string field = "keys." + keyName(k) + ".pad_pf";
+        const std::string field = "keys." + channelName(k) + ".pad_pf";
         if (figures.fault == PadFault::open) {
             if (!given) figures.padPf = openPadPf;
             if (figures.padPf > maxOpenPadPf)
@@ -238,7 +238,7 @@ BoardDescription parse(std::string_view text) {
         requireObject(*keys, "keys");
         for (const auto& [name, given] : keys->items()) {
             const std::string field = "keys." + shown(name);
-            const auto k = keyIndex(name);
+            const auto k = channelIndex(name);
             if (!k) fail(field, "no such key");
             const auto i = static_cast<std::size_t>(*k);
             readKey(given, field, *k, board.keys[i], seen[i]);
@@ -275,17 +275,6 @@ BoardDescription defaultBoard() {
     }
     board.finger = BoardDescription::Finger::tour;
     return board;
-}
-
-std::string keyName(int key) {
-    if (key < 0 || key >= keySlots) return {};
-    return "K" + std::to_string(key / 8) + std::to_string(key % 8);
-}
-
-std::optional<int> keyIndex(std::string_view name) {
-    if (name.size() != 3 || name[0] != 'K') return std::nullopt;
-    if (name[1] < '0' || name[1] > '1' || name[2] < '0' || name[2] > '7') return std::nullopt;
-    return (name[1] - '0') * 8 + (name[2] - '0');
 }
 
 BoardResult parseBoard(std::string_view text) {

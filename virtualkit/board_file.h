@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/key_names.h"
+
 namespace quor::virtualkit {
 
 inline constexpr int keySlots = 16;
@@ -67,10 +69,6 @@ struct BoardDescription {
 
 // The panel of the kit without a board file.
 BoardDescription defaultBoard();
-
-// "K00".."K07", "K10".."K17" for keys 0..15; nullopt for anything else.
-std::string keyName(int key);
-std::optional<int> keyIndex(std::string_view name);
 
 struct BoardResult {
     std::optional<BoardDescription> board;

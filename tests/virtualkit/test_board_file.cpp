@@ -20,15 +20,15 @@ const KeyFigures& keyOf(const BoardDescription& board, int k) {
 
 TEST(BoardKeyNames, EveryKeyHasTheToolsChannelNameAndNothingElseIsAKey) {
     for (int k = 0; k < keySlots; ++k) {
-        const std::string name = keyName(k);
-        EXPECT_EQ(keyIndex(name), k) << name;
+        const std::string name = channelName(k);
+        EXPECT_EQ(channelIndex(name), k) << name;
     }
-    EXPECT_EQ(keyName(0), "K00");
-    EXPECT_EQ(keyName(7), "K07");
-    EXPECT_EQ(keyName(8), "K10");
-    EXPECT_EQ(keyName(15), "K17");
+    EXPECT_EQ(channelName(0), "K00");
+    EXPECT_EQ(channelName(7), "K07");
+    EXPECT_EQ(channelName(8), "K10");
+    EXPECT_EQ(channelName(15), "K17");
     for (const char* name : {"K08", "K18", "K20", "k00", "K0", "K000", "", "X00", "K-1"})
-        EXPECT_FALSE(keyIndex(name)) << name;
+        EXPECT_FALSE(channelIndex(name)) << name;
 }
 
 struct Accepted {

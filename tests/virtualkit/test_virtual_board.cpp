@@ -61,7 +61,7 @@ TEST(DefaultBoard, StreamIsByteForByteTheOneBeforeBoards) {
 std::string quietBoard(const std::map<std::string, std::string>& keys, const std::string& rest) {
     std::string text = "{\"keys\": {";
     for (int k = 0; k < keySlots; ++k) {
-        const std::string name = keyName(k);
+        const std::string name = channelName(k);
         const auto given = keys.find(name);
         const std::string extra = given != keys.end() ? given->second : "";
         text += (k ? ", \"" : "\"") + name + "\": {\"idle\": 10, \"noise_pp\": 0, \"signal\": 100" +
@@ -145,7 +145,7 @@ TEST_F(BoardKit, IdleMeanAndPeakToPeakFollowTheFile) {
     const Case cases[] = {{0, 20, 0}, {1, 30, 10}, {2, 7, 3}, {9, 150, 199}, {15, 3, 4}};
     std::map<std::string, std::string> keys;
     for (const Case& c : cases) {
-        keys[keyName(c.key)] =
+        keys[channelName(c.key)] =
             "\"idle\": " + std::to_string(c.idle) + ", \"noise_pp\": " + std::to_string(c.noisePp);
     }
     start(board(quietBoard(keys, "")));
@@ -162,7 +162,7 @@ TEST_F(BoardKit, IdleMeanAndPeakToPeakFollowTheFile) {
         }
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(keyName(c.key));
+        SCOPED_TRACE(channelName(c.key));
         const auto k = static_cast<std::size_t>(c.key);
         EXPECT_EQ(static_cast<int>(high[k] - low[k]), c.noisePp);
         // Uniform integer jitter: the mean is within half a unit of idle, plus sampling error.
@@ -193,7 +193,7 @@ TEST_F(BoardKit, PressScriptRaisesExactlyThatKeyByItsSignalAtTheGivenTimes) {
             const auto it = m.raised.find(k);
             EXPECT_EQ(s.values[static_cast<std::size_t>(k)],
                       it == m.raised.end() ? 10u : it->second)
-                << keyName(k);
+                << channelName(k);
             if (it != m.raised.end()) mask |= 1u << k;
         }
         EXPECT_EQ(s.touchMask, mask) << "threshold 4 touches above 32";

@@ -98,15 +98,4 @@ std::string spanStatisticsCsvRow(std::string_view channel, const SpanStatistics&
     return row;
 }
 
-std::string channelName(int k) {
-    return "K" + std::to_string(k / 8) + std::to_string(k % 8);
-}
-
-std::optional<int> channelIndex(std::string_view name) {
-    if (name.size() != 3 || name[0] != 'K' || name[1] < '0' || name[1] > '1' || name[2] < '0' ||
-        name[2] > '7')
-        return std::nullopt;
-    return (name[1] - '0') * 8 + (name[2] - '0');
-}
-
 }  // namespace quor

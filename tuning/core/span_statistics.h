@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/key_names.h"
+
 namespace quor {
 
 inline constexpr double defaultMinSnr = 5.0;
@@ -74,9 +76,6 @@ std::string spanStatisticsCsvRow(std::string_view channel, const SpanStatistics&
 // Four decimals, '.' as the decimal point whatever the locale.
 std::string fixed4(double value);
 
-// Name of channel k in files and tables: K00..K07, K10..K17.
-std::string channelName(int k);
-// The channel a name stands for (as channelName writes it); none for any other text.
-std::optional<int> channelIndex(std::string_view name);
+// channelName and channelIndex: how channels are named in files and tables.
 
 }  // namespace quor
