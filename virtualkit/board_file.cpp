@@ -45,25 +45,6 @@ std::string figure(double value) {
     return text;
 }
 
-// A name from the file as an error line shows it: control characters escaped, so the message
-// stays one line, and a long name cut.
-std::string shown(const std::string& name) {
-    constexpr std::size_t longest = 32;
-    std::string text;
-    for (std::size_t i = 0; i < name.size() && i < longest; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            text += escaped;
-        } else {
-            text += name[i];
-        }
-    }
-    if (name.size() > longest) text += "...";
-    return text;
-}
-
 std::string rangeText(double low, double high) {
     return "must be from " + figure(low) + " to " + figure(high);
 }
@@ -146,7 +127,7 @@ void readKey(const Json& given, const std::string& field, int k, KeyFigures& fig
         // A file that names some neighbours replaces the default leak into the others.
         figures.coupling.fill(0);
         for (const auto& [name, fraction] : v->items()) {
-            const std::string entry = couplingField + "." + shown(name);
+            const std::string entry = couplingField + "." + nameForMessage(name);
             const auto other = channelIndex(name);
             if (!other) fail(entry, "no such key");
             if (*other == k) fail(entry, "a key does not couple into itself");
@@ -237,7 +218,7 @@ BoardDescription parse(std::string_view text) {
     if (const Json* keys = member(root, "keys")) {
         requireObject(*keys, "keys");
         for (const auto& [name, given] : keys->items()) {
-            const std::string field = "keys." + shown(name);
+            const std::string field = "keys." + nameForMessage(name);
             const auto k = channelIndex(name);
             if (!k) fail(field, "no such key");
             const auto i = static_cast<std::size_t>(*k);

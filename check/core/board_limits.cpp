@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "tuning/core/span_statistics.h"
+#include "base/key_names.h"
 
 namespace quor {
 namespace {
@@ -96,6 +96,9 @@ std::variant<BoardLimits, std::string> parseLimits(std::string_view text) {
         root = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& error) {
         return "not JSON: syntax error at byte " + std::to_string(error.byte);
+    } catch (const Json::exception&) {
+        // The one other failure of the parser: a number beyond any double.
+        return std::string("not JSON: a number out of range");
     }
     try {
         if (!root.is_object()) throw FieldError{"the file must hold a JSON object"};
@@ -109,7 +112,7 @@ std::variant<BoardLimits, std::string> parseLimits(std::string_view text) {
         if (!keys->is_object()) throw FieldError{"keys: must be an object"};
         for (const auto& [name, value] : keys->items()) {
             const std::optional<int> k = channelIndex(name);
-            if (!k) throw FieldError{"keys." + name + ": no such key"};
+            if (!k) throw FieldError{"keys." + nameForMessage(name) + ": no such key"};
             limits.keys[*k] = readKey(value, "keys." + name);
         }
         return limits;

@@ -71,11 +71,13 @@ TEST(LimitsFile, RefusesWithTheFieldNamed) {
         const char* error;
     } cases[] = {
         {"{\"keys\": {", "not JSON: syntax error at byte 11"},
+        {R"({"keys": {"K00": {"pad_pf": [1, 1e999]}}})", "not JSON: a number out of range"},
         {"[1, 2]", "the file must hold a JSON object"},
         {"{}", "keys: missing"},
         {R"({"keys": [1]})", "keys: must be an object"},
         {R"({"model": 3, "keys": {}})", "model: must be a model name"},
         {R"({"keys": {"K18": {}}})", "keys.K18: no such key"},
+        {R"({"keys": {"K\n0": {}}})", "keys.K\\x0a0: no such key"},
         {R"({"keys": {"K00": 5}})", "keys.K00: must be an object"},
         {R"({"keys": {"K03": {"pad_pf": [3, 1]}}})",
          "keys.K03.pad_pf: must be [low, high] with low <= high"},
