@@ -97,7 +97,7 @@ class GuideTest : public ::testing::Test {
         ASSERT_EQ(guide().pass().phase(), GuidePass::Phase::presses);
     }
     // Keys held at a pressed value for about a second, then released for half a second.
-    void press(std::initializer_list<int> keys, int value = 130) {
+    void press(const std::vector<int>& keys, int value = 130) {
         for (int k : keys) fx.kit.setKeyValue(k, value);
         reports(100);
         for (int k : keys) fx.kit.setKeyValue(k, std::nullopt);
@@ -208,7 +208,7 @@ TEST_F(GuideTest, TilesTurnGreenAsEachChosenKeyIsCaughtInAnyOrder) {
 TEST_F(GuideTest, PressesOfTwoKeysOrOfAKeyNotChosenAreFlaggedNotCounted) {
     struct Case {
         const char* name;
-        std::initializer_list<int> pressed;
+        std::vector<int> pressed;
         std::vector<int> rejectedTiles;
         std::vector<QString> says;
     };
