@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "base/atomic_file.h"
@@ -15,14 +16,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "recording/spill_file.h"
+#include "recording/journal_file.h"
+#include "recording/journal_format.h"
 
 namespace quor {
 
 namespace {
 
-// Reports are written to the spill file in batches of this size.
-constexpr std::size_t spillBatchBytes = 64 * 1024;
+// A journal block holds at most about this many bytes of reports (a second at the kit's rate).
+constexpr std::size_t journalBlockBytes = 64 * 1024;
 // Records read back per step of a save.
 constexpr std::size_t saveRecordsPerStep = 4096;
 // The save hands its text to the file in pieces of about this size.
@@ -92,10 +94,20 @@ std::string describe(const std::filesystem::path& path, std::string_view reason)
 
 }  // namespace
 
-WaveformLog::WaveformLog(std::filesystem::path spillDirectory)
-    : spillDirectory_(std::move(spillDirectory)) {}
+WaveformLog::WaveformLog(std::filesystem::path journalFolder)
+    : journalFolder_(std::move(journalFolder)), steadyMs_([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {}
 
-WaveformLog::~WaveformLog() = default;
+WaveformLog::~WaveformLog() {
+    if (journal_) journal_->remove();
+}
+
+void WaveformLog::setClockForTesting(std::function<std::int64_t()> steadyMs) {
+    steadyMs_ = std::move(steadyMs);
+}
 
 bool WaveformLog::isSampleReport(std::span<const std::uint8_t> report) {
     // Two hex digits per byte: the sixteen values end at character 78 of the line.
@@ -121,11 +133,17 @@ bool WaveformLog::appendReport(std::span<const std::uint8_t> report) {
     if (runs_.empty() || !runs_.back().isReport || runs_.back().recordLength != report.size()) {
         runs_.push_back(Run{lineCount_, 0, true, report.size(), flushedBytes_ + pending_.size()});
     }
+    const std::int64_t now = steadyMs_();
+    if (journaledLines_ == lineCount_) oldestPendingMs_ = now;
     pending_.insert(pending_.end(), report.begin(), report.end());
     ++runs_.back().lineCount;
     ++lineCount_;
+    recording_ = true;
     if (isSampleReport(report)) ++sampleCount_;
-    if (pending_.size() >= spillBatchBytes && spillError_.empty()) flushPending();
+    if (spillError_.empty() &&
+        (pending_.size() >= journalBlockBytes || now - oldestPendingMs_ >= flushIntervalMs)) {
+        flushPending();
+    }
     return true;
 }
 
@@ -134,6 +152,7 @@ void WaveformLog::appendText(std::string_view text) {
         if (runs_.empty() || runs_.back().isReport) {
             runs_.push_back(Run{lineCount_, 0, false, 0, texts_.size()});
         }
+        if (journaledLines_ == lineCount_) oldestPendingMs_ = steadyMs_();
         texts_.emplace_back(part);
         ++runs_.back().lineCount;
         ++lineCount_;
@@ -148,6 +167,12 @@ void WaveformLog::appendText(std::string_view text) {
     addLine(text.substr(begin));
 }
 
+void WaveformLog::setSetUp(std::string setUpJson) {
+    if (setUpJson == setUp_) return;
+    setUp_ = std::move(setUpJson);
+    if (journal_ && spillError_.empty()) pendingSetUps_.emplace_back(lineCount_, setUp_);
+}
+
 void WaveformLog::clear() {
     runs_.clear();
     runs_.shrink_to_fit();
@@ -155,12 +180,30 @@ void WaveformLog::clear() {
     texts_.shrink_to_fit();
     lineCount_ = 0;
     sampleCount_ = 0;
-    spill_.reset();
+    if (journal_) journal_->remove();
+    journal_.reset();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    journalEntries_ = 0;
+    journaledLines_ = 0;
+    recording_ = false;
+    pendingSetUps_.clear();
+    cachedBlock_ = SIZE_MAX;
+    cachedRecords_.clear();
+    cachedRecords_.shrink_to_fit();
     droppedReports_ = 0;
     flushedBytes_ = 0;
     pending_.clear();
     pending_.shrink_to_fit();
     spillError_.clear();
+}
+
+std::filesystem::path WaveformLog::journalPath() const {
+    return journal_ ? journal_->path() : std::filesystem::path();
+}
+
+std::uint64_t WaveformLog::journalBytes() const {
+    return journal_ ? journal_->size() : 0;
 }
 
 const WaveformLog::Run& WaveformLog::runOf(std::size_t line) const {
@@ -183,14 +226,41 @@ std::string WaveformLog::line(std::size_t i) const {
     return text;
 }
 
+bool WaveformLog::loadBlock(std::size_t block) const {
+    if (cachedBlock_ == block) return true;
+    cachedBlock_ = SIZE_MAX;
+    const StoredBlock& b = blocks_[block];
+    std::string bytes(b.fileLength, '\0');
+    if (!journal_ || !journal_->read(b.fileOffset, bytes.data(), bytes.size())) return false;
+    const std::optional<std::vector<journal::Entry>> entries = journal::decodeBlock(bytes);
+    if (!entries) return false;
+    cachedRecords_.clear();
+    for (const journal::Entry& e : *entries) {
+        if (e.kind == journal::EntryKind::report) {
+            cachedRecords_.insert(cachedRecords_.end(), e.bytes.begin(), e.bytes.end());
+        }
+    }
+    const std::uint64_t end =
+        block + 1 < blocks_.size() ? blocks_[block + 1].recordStart : flushedBytes_;
+    if (cachedRecords_.size() != end - b.recordStart) return false;
+    cachedBlock_ = block;
+    return true;
+}
+
 bool WaveformLog::readRecords(std::uint64_t offset, std::size_t bytes, std::uint8_t* out) const {
-    if (offset < flushedBytes_) {
-        const std::size_t fromFile =
-            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, flushedBytes_ - offset));
-        if (!spill_ || !spill_->read(offset, out, fromFile)) return false;
-        out += fromFile;
-        offset += fromFile;
-        bytes -= fromFile;
+    while (bytes > 0 && offset < flushedBytes_) {
+        const auto it = std::upper_bound(
+            blocks_.begin(), blocks_.end(), offset,
+            [](std::uint64_t o, const StoredBlock& b) { return o < b.recordStart; });
+        const auto block = static_cast<std::size_t>(it - blocks_.begin()) - 1;
+        if (!loadBlock(block)) return false;
+        const std::uint64_t inBlock = offset - blocks_[block].recordStart;
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(bytes, cachedRecords_.size() - inBlock));
+        std::memcpy(out, cachedRecords_.data() + inBlock, n);
+        out += n;
+        offset += n;
+        bytes -= n;
     }
     if (bytes == 0) return true;
     const std::uint64_t inPending = offset - flushedBytes_;
@@ -199,15 +269,134 @@ bool WaveformLog::readRecords(std::uint64_t offset, std::size_t bytes, std::uint
     return true;
 }
 
+bool WaveformLog::startJournal() {
+    journal::Head head;
+    head.startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+    head.setUp = setUp_;
+    std::filesystem::path folder = journalFolder_;
+    if (folder.empty()) {
+        std::error_code ec;
+        folder = std::filesystem::temp_directory_path(ec);
+    }
+    std::string error;
+    journal_ = journal::JournalFile::create(folder, head, error);
+    if (!journal_) {
+        stopJournal(error);
+        return false;
+    }
+    return true;
+}
+
+void WaveformLog::stopJournal(std::string why) {
+    // Lines not in the journal stay in memory; later ones join them there, up to a bound.
+    spillError_ = std::move(why);
+    pendingSetUps_.clear();
+}
+
+void WaveformLog::flushIfDue() {
+    if (journaledLines_ < lineCount_ && steadyMs_() - oldestPendingMs_ >= flushIntervalMs) {
+        flushPending();
+    }
+}
+
+void WaveformLog::flushJournal() {
+    flushPending();
+}
+
 void WaveformLog::flushPending() {
-    if (!spill_) spill_ = std::make_unique<SpillFile>(spillDirectory_);
-    if (!spill_->write(flushedBytes_, pending_.data(), pending_.size())) {
-        // Records not fully on disk stay in memory; later ones join them there, up to a bound.
-        spillError_ = spill_->error();
+    if (!spillError_.empty() || !recording_ || journaledLines_ == lineCount_) return;
+    if (!journal_ && !startJournal()) return;
+
+    // The lines since the last block, in order, with the set-ups given between them.
+    journal::BlockBuilder builder;
+    auto setUp = pendingSetUps_.begin();
+    for (std::size_t line = journaledLines_; line < lineCount_;) {
+        const Run& run = runOf(line);
+        const std::size_t index = line - run.firstLine;
+        const std::size_t runEnd = run.firstLine + run.lineCount;
+        for (; line < runEnd; ++line) {
+            for (; setUp != pendingSetUps_.end() && setUp->first <= line; ++setUp) {
+                builder.add(journal::EntryKind::setUp, setUp->second);
+            }
+            const std::size_t i = index + (line - std::max(journaledLines_, run.firstLine));
+            if (!run.isReport) {
+                builder.add(journal::EntryKind::text, texts_[run.start + i]);
+                continue;
+            }
+            const std::uint64_t at = run.start + i * run.recordLength - flushedBytes_;
+            builder.add(journal::EntryKind::report,
+                        std::span(pending_.data() + at, run.recordLength));
+        }
+    }
+    for (; setUp != pendingSetUps_.end(); ++setUp) {
+        builder.add(journal::EntryKind::setUp, setUp->second);
+    }
+    const std::size_t entries = builder.entryCount();
+    const std::string block = builder.finish(journalEntries_);
+    const std::uint64_t offset = journal_->size();
+    std::string error;
+    if (!journal_->append(block, error)) {
+        stopJournal(error);
         return;
     }
+    blocks_.push_back(StoredBlock{flushedBytes_, offset, static_cast<std::uint32_t>(block.size())});
+    journalEntries_ += entries;
+    journaledLines_ = lineCount_;
+    pendingSetUps_.clear();
     flushedBytes_ += pending_.size();
     pending_.clear();
+}
+
+std::string WaveformLog::adoptJournal(const std::filesystem::path& path,
+                                      const ProgressCallback& progress, bool readOnly) {
+    clear();
+    journal::JournalReader reader;
+    if (std::string error = reader.open(path); !error.empty()) return error;
+    setUp_ = reader.head().setUp;
+    std::vector<journal::Entry> entries;
+    std::uint64_t offset = reader.intactBytes();
+    while (reader.next(entries)) {
+        blocks_.push_back(StoredBlock{flushedBytes_, offset,
+                                      static_cast<std::uint32_t>(reader.intactBytes() - offset)});
+        offset = reader.intactBytes();
+        for (const journal::Entry& e : entries) {
+            if (e.kind == journal::EntryKind::setUp) {
+                setUp_ = e.bytes;
+            } else if (e.kind == journal::EntryKind::text) {
+                if (runs_.empty() || runs_.back().isReport) {
+                    runs_.push_back(Run{lineCount_, 0, false, 0, texts_.size()});
+                }
+                texts_.push_back(e.bytes);
+                ++runs_.back().lineCount;
+                ++lineCount_;
+            } else {
+                if (runs_.empty() || !runs_.back().isReport ||
+                    runs_.back().recordLength != e.bytes.size()) {
+                    runs_.push_back(Run{lineCount_, 0, true, e.bytes.size(), flushedBytes_});
+                }
+                flushedBytes_ += e.bytes.size();
+                ++runs_.back().lineCount;
+                ++lineCount_;
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(e.bytes.data());
+                if (isSampleReport(std::span(bytes, e.bytes.size()))) ++sampleCount_;
+            }
+        }
+        journalEntries_ += entries.size();
+        if (progress) progress(reader.intactBytes(), reader.fileBytes());
+    }
+    std::string error;
+    journal_ = readOnly ? journal::JournalFile::openToRead(path, reader.intactBytes(), error)
+                        : journal::JournalFile::reopen(path, reader.intactBytes(), error);
+    if (!journal_) {
+        clear();
+        return error;
+    }
+    journaledLines_ = lineCount_;
+    recording_ = lineCount_ > 0;
+    if (readOnly) spillError_ = "the journal is only read";
+    return {};
 }
 
 std::string WaveformLog::save(const std::filesystem::path& path,
@@ -250,7 +439,7 @@ std::string WaveformLog::save(const std::filesystem::path& path,
             records.resize(count * run.recordLength);
             if (!readRecords(run.start + index * run.recordLength, records.size(),
                              records.data())) {
-                failure = "cannot read the waveform log's temporary file";
+                failure = "cannot read the waveform log's journal";
                 break;
             }
             const std::size_t at = out.size();

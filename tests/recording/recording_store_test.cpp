@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording/channel_series.h"
+#include "recording/journal_file.h"
 #include "recording/spill_file.h"
 #include "recording/waveform_log.h"
 #include "tests/support/temp_dir.h"
@@ -21,8 +22,12 @@ constexpr std::size_t chunkBytes = chunk * sizeof(std::uint16_t);
 struct WriteFault {
     explicit WriteFault(std::uint64_t bytesBeforeFault) {
         SpillFile::failWritesAfterForTesting(bytesBeforeFault);
+        journal::JournalFile::failWritesAfterForTesting(bytesBeforeFault);
     }
-    ~WriteFault() { SpillFile::failWritesAfterForTesting(std::nullopt); }
+    ~WriteFault() {
+        SpillFile::failWritesAfterForTesting(std::nullopt);
+        journal::JournalFile::failWritesAfterForTesting(std::nullopt);
+    }
 };
 
 std::vector<std::uint16_t> noise(std::size_t n, unsigned seed) {
@@ -190,7 +195,7 @@ TEST(RecordingStore, FullDiskLogHoldsABoundedTailAndSavesEverythingHeld) {
     WaveformLog log(dir.path());
     std::uint64_t appended = 0;
     {
-        WriteFault fault(100'000);
+        WriteFault fault(2'000);
         // Far more than the memory bound after the failure.
         const std::uint64_t offered = WaveformLog::heldAfterSpillFailure / 65 + 50'000;
         for (std::uint64_t i = 0; i < offered; ++i)

@@ -101,8 +101,10 @@ TEST(WaveformLog, LongRecordingSpillsToDiskAndReadsBack) {
     EXPECT_EQ(log.spillError(), "");
     EXPECT_GT(log.spilledBytes(), 1'000'000u);
     EXPECT_LT(log.memoryBytes(), 200'000u);
-    // The spill file has no name: nothing is left in the directory.
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    // The reports are in one journal, far smaller than the records.
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(log.journalPath().parent_path(), dir.path());
+    EXPECT_LT(log.journalBytes(), log.spilledBytes() / 4);
     ASSERT_EQ(log.lineCount(), count + 1);
     for (unsigned i = 0; i < count; i += 997) {
         const std::size_t line = i <= 10000 ? i : i + 1;
@@ -112,9 +114,10 @@ TEST(WaveformLog, LongRecordingSpillsToDiskAndReadsBack) {
     EXPECT_EQ(log.line(count), hex(report(65, count - 1)));  // still in the write buffer
 }
 
-TEST(WaveformLog, WithoutSpillFileKeepsEverythingInMemory) {
+TEST(WaveformLog, WithoutJournalKeepsEverythingInMemory) {
     TempDir dir;
-    WaveformLog log(dir.path() / "missing");
+    { std::ofstream(dir.path() / "file") << "x"; }
+    WaveformLog log(dir.path() / "file" / "recordings");
     for (unsigned i = 0; i < 3000; ++i) log.appendReport(report(65, i));
     EXPECT_NE(log.spillError(), "");
     ASSERT_EQ(log.lineCount(), 3000u);
@@ -129,7 +132,10 @@ TEST(WaveformLog, ClearEmptiesAndStartsOver) {
     WaveformLog log(dir.path());
     for (unsigned i = 0; i < 5000; ++i) log.appendReport(report(65, i));
     log.appendText("x");
+    const std::filesystem::path first = log.journalPath();
+    ASSERT_TRUE(std::filesystem::exists(first));
     log.clear();
+    EXPECT_FALSE(std::filesystem::exists(first));  // a discarded recording leaves nothing
     EXPECT_EQ(log.lineCount(), 0u);
     EXPECT_EQ(log.spilledBytes(), 0u);
     EXPECT_EQ(log.line(0), "");
@@ -171,10 +177,12 @@ TEST(WaveformLog, SaveWritesEveryLineWithCrLf) {
     EXPECT_EQ(lastDone, log.lineCount());
     EXPECT_EQ(lastTotal, log.lineCount());
     EXPECT_EQ(readFile(target), expected);
-    // Only the target is left: the partial file was renamed onto it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    // Only the target is left beside the journal: the partial file was renamed onto it.
+    std::vector<std::filesystem::path> left;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+        if (item.path().extension() != ".qtj") left.push_back(item.path());
+    }
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{target});
 }
 
 TEST(WaveformLog, EmptyLogSavesEmptyFile) {

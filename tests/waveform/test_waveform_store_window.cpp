@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "mainwindow/tform1.h"
+#include "recording/journal_file.h"
 #include "recording/spill_file.h"
 #include "tests/support/live_display_support.h"
 #include "tests/support/temp_dir.h"
@@ -21,8 +22,12 @@ namespace {
 struct WriteFault {
     explicit WriteFault(std::uint64_t bytesBeforeFault) {
         SpillFile::failWritesAfterForTesting(bytesBeforeFault);
+        journal::JournalFile::failWritesAfterForTesting(bytesBeforeFault);
     }
-    ~WriteFault() { SpillFile::failWritesAfterForTesting(std::nullopt); }
+    ~WriteFault() {
+        SpillFile::failWritesAfterForTesting(std::nullopt);
+        journal::JournalFile::failWritesAfterForTesting(std::nullopt);
+    }
 };
 
 TEST(WaveformStoreWindow, FullDiskWarnsOnceStopsGrowthAndStaysSavable) {
