@@ -5,6 +5,7 @@
 
 #include "app/dropped_reports_status.h"
 #include "app/language.h"
+#include "app/recording_journal.h"
 #include "app/report_dispatch.h"
 #include "keychart/chart_mouse.h"
 #include "keychart/key_chart.h"
@@ -46,6 +47,8 @@ Application::Application(Platform& platform) : platform_(platform) {
     new LanguageSwitch(*form1_, installedLanguage(*QCoreApplication::instance()), keepLanguage,
                        *mainStatus_);  // a child of the main window
     form3_->setWaveformLog(&form1_->waveformLog());
+    recordingJournal_ =
+        std::make_unique<RecordingJournal>(form1_->waveformLog(), *form3_, state_, platform_);
     form1_->keyChart().notes().followWaveformWindow(*form3_);
     new PauseMark(*form3_);        // a child of the window
     new WindowPlacement(*form1_);  // a child of the main window
@@ -100,6 +103,7 @@ Application::~Application() {
     chartMouse_.reset();
     tuningActions_.reset();
     waveformToggle_.reset();
+    recordingJournal_.reset();
     form3_.reset();
     form2_.reset();
     form1_.reset();

@@ -31,6 +31,7 @@ class TuningGuideWindow;
 class WaveformSetUpBar;
 class WaveformStatsPanel;
 class StatusLine;
+class RecordingJournal;
 
 class Application {
   public:
@@ -54,6 +55,9 @@ class Application {
     WaveformStatsPanel& waveformStats() { return *waveformStats_; }
     // The main window's line saying what its file actions wrote or read.
     StatusLine& mainStatus() { return *mainStatus_; }
+    // The waveform log's journal: its folder (the system's temporary folder until one is given)
+    // and the offer of journals left behind.
+    RecordingJournal& recordingJournal() { return *recordingJournal_; }
 
   private:
     void addTuningTools();
@@ -70,6 +74,7 @@ class Application {
     std::unique_ptr<TuningActions> tuningActions_;
     std::unique_ptr<ChartMouse> chartMouse_;
     std::unique_ptr<DroppedReportsStatus> droppedStatus_;
+    std::unique_ptr<RecordingJournal> recordingJournal_;
     KeyValueRecorder* keyValueRecorder_ = nullptr;
     TouchMarginsWindow* touchMargins_ = nullptr;
     TuningGuideWindow* tuningGuide_ = nullptr;

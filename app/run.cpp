@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,10 +14,12 @@
 #include "app/headless_session.h"
 #include "app/kit_backend.h"
 #include "app/language.h"
+#include "app/recording_journal.h"
 #include "app/remembered_kit_choice.h"
 #include "app/subcommands.h"
 #include "app/user_settings.h"
 #include "mainwindow/tform1.h"
+#include "recording/journal_file.h"
 #include "ui/kit_chooser_dialog.h"
 #include "ui/real_platform.h"
 
@@ -66,7 +69,14 @@ int runWindows(int argc, char** argv, const RunOptions& options,
         Platform platform{kit.hid.get(),           &boxes,    &dialogs, &pause,
                           kit.deviceChanges.get(), &kitChoice};
         Application app(platform);
+        app.recordingJournal().useFolder(journal::userFolder());
         app.form1().show();
+        // Once the main window is up: what a run that did not end normally left behind.
+        const int keepDays =
+            settings->value(QStringLiteral("recordings/keepDays"), RecordingJournal::defaultKeepDays)
+                .toInt();
+        QTimer::singleShot(0, &app.form1(),
+                           [&app, keepDays] { app.recordingJournal().offerLeftBehind(keepDays); });
         QApplication::exec();
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));

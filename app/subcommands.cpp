@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/file_commands.h"
 #include "app/generate_command.h"
+#include "app/recover_command.h"
 
 namespace quor {
 namespace {
@@ -73,6 +74,14 @@ const SubcommandOption tuneOptions[] = {
     {"--output FILE", QT_TRANSLATE_NOOP("CommandLine", "把 CSV 写入此文件，而不是标准输出")},
 };
 
+const SubcommandOption recoverOptions[] = {
+    {"JOURNAL",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "波形记录文件（.qtj，录制时写在 ~/.local/share/quor-touch-tool/recordings/）")},
+    {"--output FILE",
+     QT_TRANSLATE_NOOP("CommandLine", "要写入的波形数据文件；设置文件写在旁边（同名 .json）")},
+};
+
 const Subcommand table[] = {
     {"generate", "[--model MODEL] [--project FILE] --output FILE [--compilable]",
      QT_TRANSLATE_NOOP("CommandLine",
@@ -98,6 +107,10 @@ const Subcommand table[] = {
                        "从键值记录中找出各次按键，给出每个按键的基线、噪声、信号、信噪比、误触、"
                        "耦合和建议门槛值（CSV）"),
      tuneOptions, false, runTuneSubcommand},
+    {"recover", "JOURNAL --output FILE",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "从程序异常结束时留下的波形记录写出波形数据文件，与“保存数据”写的相同"),
+     recoverOptions, false, runRecoverCommand},
 };
 
 const char* const languageOption = "--lang en|zh";

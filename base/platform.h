@@ -3,9 +3,9 @@
 // file dialogs, the GUI thread's millisecond pause and device-change notifications. The
 // application installs the real ones; tests install scripted stand-ins (tests/support).
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstddef>
-#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,16 +17,24 @@ namespace quor {
 enum class BoxIcon { none, information, warning, error };
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Modal box with one OK button; returns when the user has closed it.
     virtual void show(BoxIcon icon, const QString& text) = 0;
+    // Modal box with the given buttons, the first the default; returns the index of the button
+    // pressed, -1 when the box was closed without one. A box that cannot offer a choice shows the
+    // text and answers -1.
+    virtual int ask(BoxIcon icon, const QString& text, const QStringList& buttons) {
+        (void)buttons;
+        show(icon, text);
+        return -1;
+    }
 };
 
 // A file dialog keeps its last file name between runs, like a dialog component would: callers
 // propose a name by assigning fileName before run(); an empty proposal keeps the last one.
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // Save dialog. On confirm returns true and fileName holds the chosen path.
     virtual bool runSave(QString& fileName, const QString& filter) = 0;
@@ -44,17 +52,21 @@ public:
 };
 
 class Pause {
-public:
+  public:
     virtual ~Pause() = default;
     // Blocks the calling (GUI) thread for ms milliseconds.
     virtual void milliseconds(int ms) = 0;
 };
 
 // Device-change event codes, in the numbering the rest of the program uses.
-enum DeviceEvent : int { deviceArrival = 0x8000, deviceNodesChanged = 0x0007, deviceRemoveComplete = 0x8004 };
+enum DeviceEvent : int {
+    deviceArrival = 0x8000,
+    deviceNodesChanged = 0x0007,
+    deviceRemoveComplete = 0x8004
+};
 
 class DeviceChangeSource {
-public:
+  public:
     virtual ~DeviceChangeSource() = default;
     // Starts delivering events on the GUI thread; returns a non-zero registration id, 0 on failure.
     virtual std::uintptr_t start(std::function<void(int event)> deliver) = 0;
@@ -62,7 +74,7 @@ public:
 
 // More than one kit present: which one to open.
 class KitChooser {
-public:
+  public:
     virtual ~KitChooser() = default;
     // serials: the kits' serial numbers in interface order (two or more; a kit without one gives
     // ""). Returns the index of the kit to open; an index out of range means the first.
@@ -88,4 +100,4 @@ struct Platform {
     std::function<std::chrono::steady_clock::time_point()> reportClock = nullptr;
 };
 
-} // namespace quor
+}  // namespace quor

@@ -52,8 +52,10 @@ std::optional<WaveformValues> parseWaveformLine(std::string_view line) {
     return values;
 }
 
-std::optional<WaveformValues> importWaveformLine(std::string_view line, WaveformValues& lastValue) {
-    std::optional<WaveformValues> values = parseWaveformLine(line);
+namespace {
+
+std::optional<WaveformValues> keepLastGood(std::optional<WaveformValues> values,
+                                           WaveformValues& lastValue) {
     if (!values) return std::nullopt;
     for (std::size_t k = 0; k < waveformChannelCount; ++k) {
         if ((*values)[k] >= waveformInvalidFrom) {
@@ -63,6 +65,27 @@ std::optional<WaveformValues> importWaveformLine(std::string_view line, Waveform
         }
     }
     return values;
+}
+
+}  // namespace
+
+std::optional<WaveformValues> importWaveformLine(std::string_view line, WaveformValues& lastValue) {
+    return keepLastGood(parseWaveformLine(line), lastValue);
+}
+
+std::optional<WaveformValues> importWaveformReport(std::span<const std::uint8_t> report,
+                                                   WaveformValues& lastValue) {
+    // Two hex digits a byte: the line's length bounds apply to twice the report's.
+    if (2 * report.size() < waveformLineMinLength || 2 * report.size() > waveformLineMaxLength ||
+        report[0] != 0) {
+        return std::nullopt;
+    }
+    WaveformValues values{};
+    for (std::size_t k = 0; k < waveformChannelCount; ++k) {
+        const std::size_t at = firstValueOffset / 2 + 2 * k;
+        values[k] = static_cast<std::uint16_t>(report[at] << 8 | report[at + 1]);
+    }
+    return keepLastGood(values, lastValue);
 }
 
 namespace {

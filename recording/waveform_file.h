@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ std::optional<WaveformValues> parseWaveformLine(std::string_view line);
 // The import's reading of a line: values >= 0xF000 become the channel's entry of `lastValue`,
 // every other value is stored there. `lastValue` is left alone for skipped lines.
 std::optional<WaveformValues> importWaveformLine(std::string_view line, WaveformValues& lastValue);
+// The same for a report the waveform log holds, read as the line a save would write for it.
+std::optional<WaveformValues> importWaveformReport(std::span<const std::uint8_t> report,
+                                                   WaveformValues& lastValue);
 
 // Reads a waveform data file as a stream, a step at a time, so that a caller on the GUI thread
 // can keep its event loop going and stop early. Memory stays the same whatever the file holds:

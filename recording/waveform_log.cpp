@@ -399,6 +399,31 @@ std::string WaveformLog::adoptJournal(const std::filesystem::path& path,
     return {};
 }
 
+bool WaveformLog::visitLines(std::size_t first, std::size_t count, const LineVisitor& visit) const {
+    const std::size_t end = std::min(lineCount_, first + std::min(count, lineCount_));
+    std::vector<std::uint8_t> records;
+    for (std::size_t next = first; next < end;) {
+        const Run& run = runOf(next);
+        const std::size_t index = next - run.firstLine;
+        const std::size_t runEnd = std::min(run.firstLine + run.lineCount, end);
+        if (!run.isReport) {
+            for (std::size_t i = index; next < runEnd; ++i, ++next)
+                visit({}, texts_[run.start + i]);
+            continue;
+        }
+        const std::size_t n = std::min(runEnd - next, saveRecordsPerStep);
+        records.resize(n * run.recordLength);
+        if (!readRecords(run.start + index * run.recordLength, records.size(), records.data())) {
+            return false;
+        }
+        for (std::size_t r = 0; r < n; ++r) {
+            visit(std::span(records.data() + r * run.recordLength, run.recordLength), {});
+        }
+        next += n;
+    }
+    return true;
+}
+
 std::string WaveformLog::save(const std::filesystem::path& path,
                               const ProgressCallback& progress) const {
     AtomicFileWriter file(path);

@@ -10,6 +10,7 @@ namespace quor {
 class RealMessageBoxes : public MessageBoxes {
 public:
     void show(BoxIcon icon, const QString& text) override;
+    int ask(BoxIcon icon, const QString& text, const QStringList& buttons) override;
 };
 
 class RealFileDialogs : public FileDialogs {

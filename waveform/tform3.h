@@ -68,6 +68,9 @@ class TForm3 : public QWidget {
     // a full disk did to the log is told once the reports handed over with this one are done,
     // and the count of reports the log dropped is kept up to date at the bottom of the window.
     void noteReportLogged();
+    // Shows what the log holds as imported data, as if read from its saved file: after the log
+    // took over a recording left behind by a crash. `label` names it on the import bar.
+    void showLogAsImported(const QString& label);
     // The rate of the live reports: the time axis and the set-up saved beside the data read it.
     const ReportRateMeter& rateMeter() const { return rateMeter_; }
     // Nanosecond clock that stamps a report's arrival for the meter (tests give a scripted one);
@@ -173,6 +176,8 @@ class TForm3 : public QWidget {
 
     // tform3_files.cpp
     void importFile(const QString& path);
+    // Rows of an import on their way to the imported lines.
+    class ImportedRows;
     // Tells what a full disk under the recording's temporary files did, each fact once per
     // episode (until the recording is cleared): the lines stopped growing, the log goes on in
     // memory up to its bound, the log drops reports. Shows the count of dropped reports.

@@ -83,6 +83,80 @@ class FileProgress {
 
 }  // namespace
 
+// The chart changes only once the source has given a data row: one without leaves the view, live
+// or imported, as it was. Rows go to the lines a step at a time, each channel in one bulk append,
+// numbered from 1 as in the file, whatever live reports do meanwhile.
+class TForm3::ImportedRows {
+  public:
+    ImportedRows(TForm3& window, const QString& label) : window_(window), label_(label) {}
+    void take(const WaveformValues& values) {
+        if (!started_) {
+            started_ = true;
+            window_.enterImportedView(label_);
+        }
+        for (std::size_t k = 0; k < waveformChannelCount; ++k) rows_[k].push_back(values[k]);
+    }
+    void handOver() {
+        const std::int64_t first = rowsTaken_ + 1;
+        rowsTaken_ += static_cast<std::int64_t>(rows_[0].size());
+        for (std::size_t k = 0; k < waveformChannelCount; ++k) {
+            window_.appendImported(static_cast<int>(k), rows_[k], first);
+            storeFull_ = storeFull_ || window_.importedSeries_[k]->series().full();
+            rows_[k].clear();
+        }
+    }
+    bool started() const { return started_; }
+    bool storeFull() const { return storeFull_; }
+    std::int64_t rowsTaken() const { return rowsTaken_; }
+
+  private:
+    TForm3& window_;
+    QString label_;
+    std::array<std::vector<std::uint16_t>, waveformChannelCount> rows_;
+    bool started_ = false;
+    bool storeFull_ = false;
+    std::int64_t rowsTaken_ = 0;
+};
+
+void TForm3::showLogAsImported(const QString& label) {
+    if (waveformLog_ == nullptr) return;
+    importRunning_ = true;
+    std::uint64_t skipped = 0;
+    bool started = false;
+    {
+        FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."),
+                              false);
+        ImportedRows rows(*this, label);
+        const std::size_t lines = waveformLog_->lineCount();
+        constexpr std::size_t linesPerStep = 64 * 1024;
+        for (std::size_t first = 0; first < lines; first += linesPerStep) {
+            waveformLog_->visitLines(
+                first, linesPerStep,
+                [&](std::span<const std::uint8_t> report, std::string_view text) {
+                    const std::optional<WaveformValues> values =
+                        report.empty() ? importWaveformLine(text, state_.importLastValue)
+                                       : importWaveformReport(report, state_.importLastValue);
+                    if (values) {
+                        rows.take(*values);
+                    } else {
+                        ++skipped;
+                    }
+                });
+            rows.handOver();
+            if (rows.storeFull()) break;
+            progress.update(first, lines);
+        }
+        started = rows.started();
+    }
+    importRunning_ = false;
+    skippedImportLines_ = skipped;
+    scheduleReplot();
+    if (started) {
+        WaveformSetUpBar::setUpRecovered(*this, QByteArray::fromStdString(waveformLog_->setUp()),
+                                         label);
+    }
+}
+
 void TForm3::Button3Click() {
     // The proposed name goes into the folder the dialog was last in.
     const QString name = QString::fromLatin1(defaultSaveName);
@@ -150,44 +224,24 @@ void TForm3::importFile(const QString& path) {
         return;
     }
 
-    // The chart changes only once the file has given a data line: a file without one leaves the
-    // view, live or imported, as it was.
     bool started = false;
     importRunning_ = true;
-    // Rows go to the lines a step at a time, each channel in one bulk append.
-    std::array<std::vector<std::uint16_t>, waveformChannelCount> rows;
-    auto takeRow = [&](const WaveformValues& values) {
-        if (!started) {
-            started = true;
-            enterImportedView(path);
-        }
-        for (std::size_t k = 0; k < waveformChannelCount; ++k) rows[k].push_back(values[k]);
-    };
-    bool storeFull = false;
-    // The file's rows are numbered from 1, as in the file, whatever live reports do meanwhile.
-    std::int64_t rowsTaken = 0;
-    auto handOver = [&] {
-        const std::int64_t first = rowsTaken + 1;
-        rowsTaken += static_cast<std::int64_t>(rows[0].size());
-        for (std::size_t k = 0; k < waveformChannelCount; ++k) {
-            appendImported(static_cast<int>(k), rows[k], first);
-            storeFull = storeFull || importedSeries_[k]->series().full();
-            rows[k].clear();
-        }
-    };
     bool cancelled = false;
     {
         FileProgress progress(this, QCoreApplication::translate("TForm3", "正在导入数据..."), true);
-        while (reader.step(takeRow, importStepBytes)) {
-            handOver();
+        ImportedRows rows(*this, path);
+        while (reader.step([&](const WaveformValues& values) { rows.take(values); },
+                           importStepBytes)) {
+            rows.handOver();
             // A cancelled import keeps what it has read.
-            if (storeFull || !progress.update(reader.bytesRead(), reader.totalBytes())) {
+            if (rows.storeFull() || !progress.update(reader.bytesRead(), reader.totalBytes())) {
                 cancelled = true;
                 break;
             }
         }
+        rows.handOver();
+        started = rows.started();
     }
-    handOver();
     importRunning_ = false;
     skippedImportLines_ = reader.skippedLines();
     scheduleReplot();

@@ -150,9 +150,23 @@ WaveformSetUpBar::SaveNotes WaveformSetUpBar::afterSave(SidecarSave& sidecar) {
     return {};
 }
 
+void WaveformSetUpBar::setUpRecovered(QWidget& window, const QByteArray& setUpJson,
+                                      const QString& label) {
+    if (auto* bar = window.findChild<WaveformSetUpBar*>(QStringLiteral("WaveformSetUpBar"))) {
+        bar->useSetUp(setUpJson.isEmpty() ? std::variant<WaveformSetUp, SidecarError>(
+                                                SidecarError{SidecarProblem::missing, QString()})
+                                          : parseSidecar(setUpJson),
+                      label);
+    }
+}
+
 void WaveformSetUpBar::afterImport(const QString& dataPath) {
     const QString path = sidecarPath(dataPath);
-    auto result = readSidecar(path);
+    useSetUp(readSidecar(path), path);
+}
+
+void WaveformSetUpBar::useSetUp(const std::variant<WaveformSetUp, SidecarError>& result,
+                                const QString& path) {
     if (const auto* error = std::get_if<SidecarError>(&result)) {
         imported_.reset();
         apply_->hide();

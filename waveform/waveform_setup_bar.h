@@ -35,6 +35,8 @@ class WaveformSetUpBar : public QObject {
     // Hooks for the window's import; they do nothing on a window without a bar.
     static void dataImported(QWidget& window, const QString& dataPath);
     static void importDismissed(QWidget& window);
+    // A recording taken back after a crash is shown: its set-up is what the recording kept.
+    static void setUpRecovered(QWidget& window, const QByteArray& setUpJson, const QString& label);
 
     // Before the data file is written: prepares its sidecar. False when the save must not go
     // on, with the message that says why (the data file and the old sidecar stay as they are).
@@ -49,6 +51,7 @@ class WaveformSetUpBar : public QObject {
     // showing the imported set-up, if any.
     SaveNotes afterSave(SidecarSave& sidecar);
     void afterImport(const QString& dataPath);
+    void useSetUp(const std::variant<WaveformSetUp, SidecarError>& setUp, const QString& where);
 
     // Applies a set-up the way a project import does; installed by the composition root.
     std::function<void(const WaveformSetUp&)> applySetUp;

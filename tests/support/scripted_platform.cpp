@@ -7,6 +7,15 @@ void ScriptedBoxes::show(BoxIcon icon, const QString& text) {
     if (whileOpen) whileOpen(shown.back());
 }
 
+int ScriptedBoxes::ask(BoxIcon icon, const QString& text, const QStringList& buttons) {
+    show(icon, text);
+    offeredButtons.push_back(buttons);
+    if (choices.empty()) return -1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
 namespace {
 bool answer(std::deque<ScriptedDialogs::Answer>& answers, QString& fileName,
             int* chosenType = nullptr) {

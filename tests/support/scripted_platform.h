@@ -16,15 +16,20 @@ struct ShownBox {
 };
 
 class ScriptedBoxes : public MessageBoxes {
-public:
+  public:
     void show(BoxIcon icon, const QString& text) override;
+    // Boxes with a choice are recorded in `shown` too and take the next of `choices` (none
+    // left: closed without a choice, -1).
+    int ask(BoxIcon icon, const QString& text, const QStringList& buttons) override;
+    std::deque<int> choices;
+    std::vector<QStringList> offeredButtons;
     std::vector<ShownBox> shown;
     // Runs while a box is "open" (e.g. to check the title has not changed yet).
     std::function<void(const ShownBox&)> whileOpen;
 };
 
 class ScriptedDialogs : public FileDialogs {
-public:
+  public:
     struct Answer {
         bool confirm = true;
         QString path;
@@ -45,14 +50,14 @@ public:
 };
 
 class RecordedPause : public Pause {
-public:
+  public:
     void milliseconds(int ms) override { pauses.push_back(ms); }
     std::vector<int> pauses;
 };
 
 // Answers the choice between several kits from a script and records each question.
 class ScriptedKitChooser : public KitChooser {
-public:
+  public:
     std::size_t choose(const std::vector<std::string>& serials) override {
         asked.push_back(serials);
         return answer;
@@ -64,7 +69,7 @@ public:
 };
 
 class ManualDeviceChanges : public DeviceChangeSource {
-public:
+  public:
     std::uintptr_t start(std::function<void(int event)> deliver) override {
         deliver_ = std::move(deliver);
         return 1;
@@ -74,7 +79,7 @@ public:
         if (deliver_) deliver_(event);
     }
 
-private:
+  private:
     std::function<void(int)> deliver_;
 };
 

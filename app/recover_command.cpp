@@ -1,0 +1,86 @@
+#include "app/recover_command.h"
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <string>
+
+#include "app/command_line.h"
+#include "base/atomic_file.h"
+#include "recording/waveform_log.h"
+#include "waveform/waveform_setup.h"
+
+namespace quor {
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+QString fromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void tell(SubcommandStreams& io, const QString& message) {
+    io.err << commandLineError(QStringLiteral("recover: ") + message) << Qt::endl;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
+    QString journalArgument;
+    QString outputArgument;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--output") && i + 1 < arguments.size()) {
+            outputArgument = arguments[++i];
+        } else if (!arguments[i].startsWith(QLatin1String("--")) && journalArgument.isEmpty()) {
+            journalArgument = arguments[i];
+        } else {
+            tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "无法识别的参数 %1"))
+                         .arg(arguments[i]));
+            return exitUsage;
+        }
+    }
+    if (journalArgument.isEmpty() || outputArgument.isEmpty()) {
+        tell(io, translated(QT_TRANSLATE_NOOP("CommandLine",
+                                              "recover 需要一个波形记录文件和 --output FILE")));
+        return exitUsage;
+    }
+    const std::filesystem::path journal = journalArgument.toLocal8Bit().toStdString();
+    const std::filesystem::path output = outputArgument.toLocal8Bit().toStdString();
+    const std::filesystem::path sidecar = sidecarPath(outputArgument).toLocal8Bit().toStdString();
+    if (sameFile(journal, output) || sameFile(journal, sidecar)) {
+        tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "输出文件不能是波形记录本身")));
+        return exitUsage;
+    }
+
+    WaveformLog log;
+    if (const std::string error = log.adoptJournal(journal, {}, true); !error.empty()) {
+        tell(io, fromLocal(error));
+        return exitFailure;
+    }
+    if (const std::string error = log.save(output); !error.empty()) {
+        tell(io, fromLocal(error));
+        return exitFailure;
+    }
+    if (!log.setUp().empty()) {
+        std::string error;
+        if (!writeFileAtomically(sidecar, log.setUp(), error)) {
+            tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "设置文件 %1 无法写入：%2"))
+                         .arg(fromLocal(sidecar.string()), fromLocal(error)));
+            return exitFailure;
+        }
+    }
+    io.err << translated(
+                  QT_TRANSLATE_NOOP("CommandLine", "已恢复 %1 行，其中 %2 个波形样本，写入 %3"))
+                  .arg(QString::number(log.lineCount()), QString::number(log.sampleCount()),
+                       outputArgument)
+           << Qt::endl;
+    return exitOk;
+}
+
+}  // namespace quor
