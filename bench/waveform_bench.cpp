@@ -195,11 +195,11 @@ void benchWaveformStore(const std::filesystem::path& workDir) {
         for (const auto* line : lines) seriesBytes += line->series().memoryBytes();
         std::printf(
             "memory, waveform store + log, %s (%.1f M samples): %.2f bytes/sample "
-            "(series %.2f, log %.3f); log records on disk %.0f MB\n",
+            "(series %.2f, log %.3f); log journal on disk %.1f MB\n",
             lengthName(until), samples / 1e6, (heapBytes() - heapEmpty) / samples,
             static_cast<double>(seriesBytes) / samples,
             static_cast<double>(log->memoryBytes()) / samples,
-            static_cast<double>(log->spilledBytes()) / 1e6);
+            static_cast<double>(log->journalBytes()) / 1e6);
         printRedraw("waveform plottables", lengthName(until), timeRedraw(*plot, runs), runs);
     }
 
@@ -333,7 +333,7 @@ void benchDay() {
     const double feedSeconds = static_cast<double>(feedTimer.elapsed()) / 1000;
     const double samples = static_cast<double>(day) * channelCount;
     std::size_t storeBytes = log->memoryBytes();
-    std::uint64_t diskBytes = log->spilledBytes();
+    std::uint64_t diskBytes = log->journalBytes();
     for (const auto* line : lines) {
         storeBytes += line->series().memoryBytes();
         diskBytes += line->series().spilledBytes();

@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>芯片没有确认项目的型号 %1：%2</source>
-        <translation>the chip did not confirm the project's model %1: %2</translation>
+        <translation>the chip did not confirm the project&apos;s model %1: %2</translation>
     </message>
     <message>
         <source>记录时间内没有收到键值</source>
@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>导入此项目文件或程序文件并写入芯片，与窗口的“导入项目文件”相同</source>
-        <translation>import this project or program file and write it to the chip, as the window's &quot;导入项目文件&quot; does</translation>
+        <translation>import this project or program file and write it to the chip, as the window&apos;s &quot;导入项目文件&quot; does</translation>
     </message>
     <message>
         <source>按此限值文件（JSON）检查电路板</source>
@@ -393,7 +393,39 @@
     </message>
     <message>
         <source>虚拟套件的电路板文件（JSON：各按键的数值、噪声、PAD 电容和故障）</source>
-        <translation>the virtual kit's board file (JSON: each key's values, noise, pad capacitance and faults)</translation>
+        <translation>the virtual kit&apos;s board file (JSON: each key&apos;s values, noise, pad capacitance and faults)</translation>
+    </message>
+    <message>
+        <source>无法识别的参数 %1</source>
+        <translation>unrecognised argument %1</translation>
+    </message>
+    <message>
+        <source>recover 需要一个波形记录文件和 --output FILE</source>
+        <translation>recover needs a recording journal and --output FILE</translation>
+    </message>
+    <message>
+        <source>输出文件不能是波形记录本身</source>
+        <translation>the output file cannot be the journal itself</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 无法写入：%2</source>
+        <translation>cannot write the set-up file %1: %2</translation>
+    </message>
+    <message>
+        <source>已恢复 %1 行，其中 %2 个波形样本，写入 %3</source>
+        <translation>recovered %1 lines, %2 of them waveform samples, into %3</translation>
+    </message>
+    <message>
+        <source>波形记录文件（.qtj，录制时写在 ~/.local/share/quor-touch-tool/recordings/）</source>
+        <translation>The recording journal (.qtj, written while recording to ~/.local/share/quor-touch-tool/recordings/)</translation>
+    </message>
+    <message>
+        <source>要写入的波形数据文件；设置文件写在旁边（同名 .json）</source>
+        <translation>The waveform data file to write; its set-up file goes beside it (same name, .json)</translation>
+    </message>
+    <message>
+        <source>从程序异常结束时留下的波形记录写出波形数据文件，与“保存数据”写的相同</source>
+        <translation>Write the waveform data file from the journal a run that did not end normally left behind, as &quot;Save data&quot; would have written it</translation>
     </message>
 </context>
 <context>
@@ -1679,6 +1711,71 @@ Saving would leave the data file and its set-up file disagreeing, so both files 
     <message>
         <source>这不是普通文件</source>
         <translation>This is not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>quor::RecordingJournal</name>
+    <message>
+        <source>时长未知</source>
+        <translation>length unknown</translation>
+    </message>
+    <message>
+        <source>时长 %1</source>
+        <translation>length %1</translation>
+    </message>
+    <message>
+        <source>开始于 %1，%2，%3 个波形报告，%4（%5）</source>
+        <translation>started %1, %2, %3 waveform reports, %4 (%5)</translation>
+    </message>
+    <message>
+        <source>无法打开波形记录 %1：
+%2</source>
+        <translation>Cannot open the recording %1:
+%2</translation>
+    </message>
+    <message>
+        <source>恢复的记录 %1</source>
+        <translation>recovered recording %1</translation>
+    </message>
+    <message>
+        <source>上次运行没有正常结束，留下的波形记录无法读取：
+%1
+删除它吗？</source>
+        <translation>The last run did not end normally, and the recording it left cannot be read:
+%1
+Delete it?</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>保留</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>上次运行没有正常结束，留下了一段波形记录：
+%1
+打开后可以在波形窗口查看，并用“保存数据”保存。</source>
+        <translation>The last run did not end normally and left a waveform recording:
+%1
+Opened, it shows in the waveform window, and &quot;Save data&quot; saves it.</translation>
+    </message>
+    <message>
+        <source>以下波形记录是 %1 天以前的运行留下的：
+%2
+删除它们吗？</source>
+        <translation>These recordings were left by runs more than %1 days ago:
+%2
+Delete them?</translation>
     </message>
 </context>
 </TS>
