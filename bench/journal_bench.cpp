@@ -47,9 +47,9 @@ class Day {
         noise_ ^= noise_ << 17;
         for (std::size_t k = 0; k < channelCount; ++k) {
             const bool touched = (r / 1500 + k) % 23 == 0;
-            const auto v = static_cast<std::uint16_t>(1200 + 40 * k + (r / 997 + k * 50) % 300 +
-                                                      ((noise_ >> (4 * k)) & 31) +
-                                                      (touched ? 900 : 0));
+            const auto v =
+                static_cast<std::uint16_t>(1200 + 40 * k + (r / 997 + k * 50) % 300 +
+                                           ((noise_ >> (4 * k)) & 31) + (touched ? 900 : 0));
             bytes_[7 + 2 * k] = static_cast<std::uint8_t>(v >> 8);
             bytes_[8 + 2 * k] = static_cast<std::uint8_t>(v & 0xFF);
         }
@@ -112,11 +112,11 @@ int main(int argc, char** argv) {
             log.appendReport(day.report(r));
             if (r + 1 == cpuReports) journalCpu = cpuSeconds() - start;
             if ((r + 1) % hour == 0) {
-                std::printf("hour %zu: journal %.1f MB, %.1f s\n", (r + 1) / hour,
-                            static_cast<double>(log.journalBytes()) / 1e6,
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                          wallStart)
-                                .count());
+                std::printf(
+                    "hour %zu: journal %.1f MB, %.1f s\n", (r + 1) / hour,
+                    static_cast<double>(log.journalBytes()) / 1e6,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart)
+                        .count());
                 std::fflush(stdout);
             }
         }
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     const double recordedSeconds = static_cast<double>(cpuReports) / reportsPerSecond;
     const char* span = hours == 24 ? "24h" : "run";
     std::printf("reports=%zu hours=%.2f\n", total, hours);
-    std::printf("journal_bytes_per_sample_%s=%.3f\n", span, static_cast<double>(journalBytes) / samples);
+    std::printf("journal_bytes_per_sample_%s=%.3f\n", span,
+                static_cast<double>(journalBytes) / samples);
     std::printf("baseline_spill_bytes_per_sample_%s=%.3f\n", span,
                 static_cast<double>(reportLength) / channelCount);
     std::printf("journal_mb_%s=%.1f\n", span, static_cast<double>(journalBytes) / 1e6);
