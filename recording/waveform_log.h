@@ -39,7 +39,7 @@ class JournalFile;
 
 class WaveformLog {
   public:
-    // Reports kept in memory after the temporary file failed, at most.
+    // Reports kept in memory after the journal failed, at most.
     static constexpr std::size_t heldAfterSpillFailure = 16 * 1024 * 1024;
 
     // The journal goes to `journalFolder`, or the system's temporary directory when it is empty.

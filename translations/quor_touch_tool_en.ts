@@ -993,10 +993,10 @@ The points already on the lines can still be viewed.</translation>
 What has been recorded can still be viewed and saved.</translation>
     </message>
     <message>
-        <source>磁盘空间不足，记录无法再写入临时文件：
+        <source>磁盘空间不足，记录无法再写入磁盘上的记录文件：
 %1
 记录在内存中继续，最多还能记录 %2 个波形报告，之后的报告将被丢弃。已记录的数据仍可查看和保存。</source>
-        <translation>Not enough disk space; the recording can no longer be written to its temporary file:
+        <translation>Not enough disk space; the recording can no longer be written to its journal on disk:
 %1
 The recording goes on in memory for at most %2 more waveform reports; reports after those will be dropped. What has been recorded can still be viewed and saved.</translation>
     </message>

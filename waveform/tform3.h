@@ -178,7 +178,7 @@ class TForm3 : public QWidget {
     void importFile(const QString& path);
     // Rows of an import on their way to the imported lines.
     class ImportedRows;
-    // Tells what a full disk under the recording's temporary files did, each fact once per
+    // Tells what a full disk under the recording's journal and spill did, each fact once per
     // episode (until the recording is cleared): the lines stopped growing, the log goes on in
     // memory up to its bound, the log drops reports. Shows the count of dropped reports.
     void noticeStoreTrouble();

@@ -404,7 +404,7 @@ void TForm3::noticeStoreTrouble() {
         given.logInMemory = true;
         notices << QCoreApplication::translate(
                        "TForm3",
-                       "磁盘空间不足，记录无法再写入临时文件：\n%1\n"
+                       "磁盘空间不足，记录无法再写入磁盘上的记录文件：\n%1\n"
                        "记录在内存中继续，最多还能记录 %2 个波形报告，之后的报告将被丢弃。"
                        "已记录的数据仍可查看和保存。")
                        .arg(QString::fromLocal8Bit(logError.c_str()))
