@@ -16,6 +16,7 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/live_display_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 #include "waveform/tform3.h"
 #include "waveform/waveform_plottable.h"
 #include "waveform/waveform_setup.h"
@@ -25,11 +26,6 @@ namespace {
 
 using test::waveformReport;
 using test::waveformReportAll;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What a killed run leaves: a journal of `reports` noisy waveform reports at 1 000 reports/s,
 // and the file that run's save would have written.
@@ -104,7 +100,7 @@ TEST_F(RecordingJournalTest, OpenShowsTheRecordingAsImportedDataAndSavesItAsItWa
     const auto saved = dir.path() / "saved.txt";
     fx.dialogs.answers.push_back({true, QString::fromStdString(saved.string())});
     fx.form3().Button(3)->click();
-    EXPECT_EQ(readFile(saved), readFile(left.wouldHaveSaved));
+    EXPECT_EQ(test::fileText(saved), test::fileText(left.wouldHaveSaved));
     fx.dialogs.answers.push_back({true, QString::fromStdString(saved.string())});
     fx.form3().Button(4)->click();
     for (int k = 1; k <= 16; ++k) {

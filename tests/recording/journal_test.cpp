@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,6 +251,15 @@ struct RecordingFixture {
                                    std::filesystem::copy_options::overwrite_existing);
         return copy;
     }
+    // What a journal gives back now, read from a copy so that the journal stays as it is.
+    std::unique_ptr<WaveformLog> readBack(const std::filesystem::path& journal) {
+        const auto copy = dir.path() / ("read-" + std::to_string(copies++) + ".qtj");
+        std::filesystem::copy_file(journal, copy);
+        auto log = std::make_unique<WaveformLog>();
+        EXPECT_EQ(log->adoptJournal(copy, {}, true), "");
+        return log;
+    }
+    int copies = 0;
     std::vector<std::string> lines(const WaveformLog& l, std::size_t count) const {
         std::vector<std::string> out;
         for (std::size_t i = 0; i < count; ++i) out.push_back(l.line(i));
@@ -270,10 +280,9 @@ TEST(JournalRecording, ReportsReachTheJournalWithinHalfASecond) {
 
     // While reports flow, each one is in a block by the time one half second later is logged.
     fx.record(1800);
-    WaveformLog back;
-    ASSERT_EQ(back.adoptJournal(fx.leftBehind(), {}, true), "");
-    EXPECT_GE(back.lineCount(), fx.log.lineCount() - WaveformLog::flushIntervalMs);
-    EXPECT_EQ(fx.lines(back, back.lineCount()), fx.lines(fx.log, back.lineCount()));
+    const auto back = fx.readBack(fx.log.journalPath());
+    EXPECT_GE(back->lineCount(), fx.log.lineCount() - WaveformLog::flushIntervalMs);
+    EXPECT_EQ(fx.lines(*back, back->lineCount()), fx.lines(fx.log, back->lineCount()));
 }
 
 TEST(JournalRecording, AJournalLeftBehindComesBackAsTheSameLogAndTheSameSave) {
@@ -309,12 +318,9 @@ TEST(JournalRecording, AJournalLeftBehindComesBackAsTheSameLogAndTheSameSave) {
     EXPECT_TRUE(journal::abandonedJournals(left.parent_path()).empty());
     back.appendText("after the recovery");
     back.flushJournal();
-    const auto copy = fx.dir.path() / "again.qtj";
-    std::filesystem::copy_file(left, copy);
-    WaveformLog again;
-    ASSERT_EQ(again.adoptJournal(copy, {}, true), "");
-    ASSERT_EQ(again.lineCount(), fx.log.lineCount() + 1);
-    EXPECT_EQ(again.line(again.lineCount() - 1), "after the recovery");
+    const auto again = fx.readBack(left);
+    ASSERT_EQ(again->lineCount(), fx.log.lineCount() + 1);
+    EXPECT_EQ(again->line(again->lineCount() - 1), "after the recovery");
 }
 
 TEST(JournalRecording, ACutJournalComesBackUpToItsLastIntactBlock) {
@@ -333,12 +339,9 @@ TEST(JournalRecording, ACutJournalComesBackUpToItsLastIntactBlock) {
     // The damaged tail is gone from the file, so that what is appended follows the intact part.
     back.appendText("next");
     back.flushJournal();
-    const auto copy = fx.dir.path() / "again.qtj";
-    std::filesystem::copy_file(left, copy);
-    WaveformLog again;
-    ASSERT_EQ(again.adoptJournal(copy, {}, true), "");
-    ASSERT_EQ(again.lineCount(), 2u + 1200u + 1u);
-    EXPECT_EQ(again.line(1202), "next");
+    const auto again = fx.readBack(left);
+    ASSERT_EQ(again->lineCount(), 2u + 1200u + 1u);
+    EXPECT_EQ(again->line(1202), "next");
 }
 
 TEST(JournalRecording, ClearingOrEndingTheLogRemovesItsJournal) {
@@ -376,9 +379,7 @@ TEST(JournalRecording, AFullDiskEndsTheJournalWithItsIntactBlocks) {
     fx.record(10);
     EXPECT_EQ(fx.log.lineCount(), 2u + 2010u);  // the rest stays in memory
 
-    WaveformLog back;
-    ASSERT_EQ(back.adoptJournal(fx.leftBehind(), {}, true), "");
-    EXPECT_EQ(back.lineCount(), 2u + 1000u);
+    EXPECT_EQ(fx.readBack(fx.log.journalPath())->lineCount(), 2u + 1000u);
 }
 
 }  // namespace
