@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -106,6 +107,8 @@ TEST(JournalKill, AKilledRecordingComesBackUpToTheLastSecond) {
     }
     EXPECT_GE(back.lineCount(), loggedBeforeLastSecond);
     EXPECT_GT(loggedBeforeLastSecond, 1000u);
+    std::printf("logged %zu reports, %zu of them more than 1 s before the kill; recovered %zu\n",
+                received.lines.size(), loggedBeforeLastSecond, back.lineCount());
 
     // `recover` writes what a save of those lines writes.
     const auto recovered = dir.path() / "recovered.txt";
