@@ -1,7 +1,7 @@
 #include "recording/waveform_csv.h"
 
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <charconv>
 #include <optional>
 
@@ -16,11 +16,10 @@ namespace {
 constexpr std::size_t flushBytes = 256 * 1024;
 
 // One file under two names: a link, another spelling of the path, or a hard link.
+// (The system's file identity: device and inode, or on Windows volume and file index.)
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 void appendNumber(std::string& out, std::uint64_t v) {

@@ -7,13 +7,7 @@
 
 namespace quor {
 
-std::vector<int> deviceEventsForAction(const std::string& action) {
-    if (action == "add") return {deviceArrival, deviceNodesChanged};
-    if (action == "remove") return {deviceRemoveComplete, deviceNodesChanged};
-    return {};
-}
-
-struct UdevDeviceMonitor::Impl {
+struct SystemDeviceMonitor::Impl {
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -35,10 +29,10 @@ struct UdevDeviceMonitor::Impl {
     }
 };
 
-UdevDeviceMonitor::UdevDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
-UdevDeviceMonitor::~UdevDeviceMonitor() = default;
+SystemDeviceMonitor::UdevDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
+SystemDeviceMonitor::~UdevDeviceMonitor() = default;
 
-std::uintptr_t UdevDeviceMonitor::start(std::function<void(int event)> deliver) {
+std::uintptr_t SystemDeviceMonitor::start(std::function<void(int event)> deliver) {
     impl_->deliver = std::move(deliver);
     impl_->context = udev_new();
     if (impl_->context == nullptr) return 0;

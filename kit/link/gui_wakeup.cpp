@@ -1,14 +1,51 @@
 #include "kit/link/gui_wakeup.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <QWinEventNotifier>
+#else
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#endif
+
 namespace quor {
+
+#ifdef _WIN32
+
+GuiWakeup::GuiWakeup(std::function<void()> handler) : handler_(std::move(handler)) {
+    // Auto-reset: the notifier's wait takes the signal, so wake-ups before it fold into one.
+    event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (event_ == nullptr) throw std::runtime_error("CreateEvent failed");
+    notifier_ = std::make_unique<QWinEventNotifier>(static_cast<HANDLE>(event_));
+    QObject::connect(notifier_.get(), &QWinEventNotifier::activated, notifier_.get(),
+                     [this] { if (handler_) handler_(); });
+}
+
+GuiWakeup::~GuiWakeup() {
+    notifier_.reset();
+    CloseHandle(static_cast<HANDLE>(event_));
+}
+
+void GuiWakeup::wake() noexcept {
+    SetEvent(static_cast<HANDLE>(event_));
+}
+
+void GuiWakeup::takePending() {
+    onReadable();
+}
+
+void GuiWakeup::onReadable() {
+    if (WaitForSingleObject(static_cast<HANDLE>(event_), 0) == WAIT_OBJECT_0 && handler_) handler_();
+}
+
+#else
 
 GuiWakeup::GuiWakeup(std::function<void()> handler) : handler_(std::move(handler)) {
     fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -43,5 +80,7 @@ void GuiWakeup::onReadable() {
     } while (n < 0 && errno == EINTR);
     if (n == sizeof count && count > 0 && handler_) handler_();
 }
+
+#endif
 
 }  // namespace quor

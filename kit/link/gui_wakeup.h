@@ -3,7 +3,8 @@
 //
 // The reader thread only adds to an eventfd counter (one system call, no memory of its own); a
 // QSocketNotifier made on the GUI thread sees the descriptor readable, empties the counter and
-// runs the handler there. Wake-ups that come before the handler runs fold into one call, so the
+// runs the handler there. On Windows an auto-reset event object and a QWinEventNotifier do the
+// same. Wake-ups that come before the handler runs fold into one call, so the
 // handler must look at everything that may be waiting. What a wake-up means travels elsewhere,
 // under a mutex of ours: a queued Qt call would allocate its event on the waking thread and free
 // it on the GUI thread behind Qt's own locks, which thread checkers cannot follow.
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QWinEventNotifier;
 
 namespace quor {
 
@@ -31,9 +33,14 @@ class GuiWakeup {
   private:
     void onReadable();
 
-    int fd_ = -1;
     std::function<void()> handler_;
+#ifdef _WIN32
+    void* event_ = nullptr;  // HANDLE
+    std::unique_ptr<QWinEventNotifier> notifier_;
+#else
+    int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+#endif
 };
 
 }  // namespace quor
