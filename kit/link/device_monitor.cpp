@@ -29,8 +29,8 @@ struct SystemDeviceMonitor::Impl {
     }
 };
 
-SystemDeviceMonitor::UdevDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
-SystemDeviceMonitor::~UdevDeviceMonitor() = default;
+SystemDeviceMonitor::SystemDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
+SystemDeviceMonitor::~SystemDeviceMonitor() = default;
 
 std::uintptr_t SystemDeviceMonitor::start(std::function<void(int event)> deliver) {
     impl_->deliver = std::move(deliver);
