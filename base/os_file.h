@@ -18,6 +18,10 @@ namespace quor::os {
 
 using PathChar = std::filesystem::path::value_type;
 
+// A path given as UTF-8 text (a command line word, a name built from a std::string path). On
+// Windows a narrow path would otherwise be read in the 8-bit code page.
+std::filesystem::path pathFromUtf8(std::string_view text);
+
 int open(const PathChar* path, int flags, int mode);
 // A regular file for reading that never blocks at open nor becomes a controlling terminal; a
 // folder fails with EISDIR.

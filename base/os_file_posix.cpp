@@ -25,6 +25,10 @@ void fill(const struct stat& info, FileStatus& out) {
 
 }  // namespace
 
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(text);
+}
+
 int open(const PathChar* path, int flags, int mode) {
     return ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
 }

@@ -106,6 +106,10 @@ int openHandle(const PathChar* path, DWORD access, DWORD disposition, DWORD attr
 
 }  // namespace
 
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 int open(const PathChar* path, int flags, int mode) {
     DWORD access = GENERIC_READ;
     if ((flags & _O_ACCMODE) == _O_WRONLY) access = GENERIC_WRITE;
@@ -204,7 +208,21 @@ int rename(const PathChar* from, const PathChar* to) {
 }
 
 int unlink(const PathChar* path) {
-    return ::_wunlink(path);
+    if (::_wunlink(path) == 0) return 0;
+    // POSIX lets the folder decide whether a file goes; Windows also refuses a read-only file.
+    const DWORD attributes = GetFileAttributesW(path);
+    if (errno != EACCES || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_READONLY) == 0)
+        return -1;
+    if (!SetFileAttributesW(path, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+        errno = EACCES;
+        return -1;
+    }
+    if (::_wunlink(path) == 0) return 0;
+    const int reason = errno;
+    SetFileAttributesW(path, attributes);
+    errno = reason;
+    return -1;
 }
 
 int setMode(int, unsigned) {

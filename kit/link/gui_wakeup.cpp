@@ -6,8 +6,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <QWinEventNotifier>
 #else
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,22 +17,43 @@ namespace quor {
 
 #ifdef _WIN32
 
+namespace {
+
+constexpr wchar_t windowClassName[] = L"QuorTouchToolWakeup";
+constexpr UINT wakeMessage = WM_APP + 1;
+
+}  // namespace
+
 GuiWakeup::GuiWakeup(std::function<void()> handler) : handler_(std::move(handler)) {
-    // Auto-reset: the notifier's wait takes the signal, so wake-ups before it fold into one.
-    event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (event_ == nullptr) throw std::runtime_error("CreateEvent failed");
-    notifier_ = std::make_unique<QWinEventNotifier>(static_cast<HANDLE>(event_));
-    QObject::connect(notifier_.get(), &QWinEventNotifier::activated, notifier_.get(),
-                     [this] { if (handler_) handler_(); });
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam,
+                                 LPARAM lParam) -> LRESULT {
+        if (message != wakeMessage) return DefWindowProcW(window, message, wParam, lParam);
+        auto* self = reinterpret_cast<GuiWakeup*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr) self->takePending();
+        return 0;
+    };
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = windowClassName;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error("RegisterClassEx failed");
+    const HWND window = CreateWindowExW(0, windowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        nullptr, instance, nullptr);
+    if (window == nullptr) throw std::runtime_error("CreateWindowEx failed");
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = window;
 }
 
 GuiWakeup::~GuiWakeup() {
-    notifier_.reset();
-    CloseHandle(static_cast<HANDLE>(event_));
+    DestroyWindow(static_cast<HWND>(window_));
 }
 
 void GuiWakeup::wake() noexcept {
-    SetEvent(static_cast<HANDLE>(event_));
+    // Only the first wake-up since the handler last ran posts; the message queue is the system's.
+    if (!pending_.exchange(true, std::memory_order_acq_rel))
+        PostMessageW(static_cast<HWND>(window_), wakeMessage, 0, 0);
 }
 
 void GuiWakeup::takePending() {
@@ -42,7 +61,7 @@ void GuiWakeup::takePending() {
 }
 
 void GuiWakeup::onReadable() {
-    if (WaitForSingleObject(static_cast<HANDLE>(event_), 0) == WAIT_OBJECT_0 && handler_) handler_();
+    if (pending_.exchange(false, std::memory_order_acq_rel) && handler_) handler_();
 }
 
 #else

@@ -102,7 +102,7 @@ TEST(WaveformLog, LongRecordingSpillsToDiskAndReadsBack) {
     EXPECT_GT(log.spilledBytes(), 1'000'000u);
     EXPECT_LT(log.memoryBytes(), 200'000u);
     // The spill file has no name: nothing is left in the directory.
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(lastingEntries(dir.path()), 0u);
     ASSERT_EQ(log.lineCount(), count + 1);
     for (unsigned i = 0; i < count; i += 997) {
         const std::size_t line = i <= 10000 ? i : i + 1;
@@ -172,9 +172,7 @@ TEST(WaveformLog, SaveWritesEveryLineWithCrLf) {
     EXPECT_EQ(lastTotal, log.lineCount());
     EXPECT_EQ(readFile(target), expected);
     // Only the target is left: the partial file was renamed onto it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(lastingEntries(dir.path()), 1u);
 }
 
 TEST(WaveformLog, EmptyLogSavesEmptyFile) {

@@ -37,6 +37,20 @@ inline std::filesystem::path makeTemporaryFolder(std::string_view prefix) {
 #endif
 }
 
+// The entries of a folder that stay once the program's temporary files close: on Windows such a
+// file keeps its name ("quor-...") until it is closed, where POSIX systems give it none.
+inline std::size_t lastingEntries(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+#ifdef _WIN32
+        if (entry.path().filename().string().starts_with("quor-recording-")) continue;
+#endif
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 class TempDir {
   public:
     TempDir() : path_(makeTemporaryFolder("quor-test-")) {}

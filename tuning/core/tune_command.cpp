@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "base/atomic_file.h"
+#include "base/os_file.h"
 #include "tuning/core/analyze_command.h"
 #include "tuning/core/touch_pass.h"
 
@@ -90,7 +91,7 @@ TuneOutcome runTune(const TuneRequest& request, std::ostream& out) {
     if (!request.output.empty() && sameFile(request.file, request.output))
         return failed(Kind::outputIsInput);
 
-    const TouchPassRecording recording = readTouchPassRecording(request.file);
+    const TouchPassRecording recording = readTouchPassRecording(os::pathFromUtf8(request.file));
     switch (recording.read.problem) {
         case ReadProblem::unreadable: {
             TuneOutcome outcome = failed(Kind::unreadableFile);
@@ -121,7 +122,7 @@ TuneOutcome runTune(const TuneRequest& request, std::ostream& out) {
     const std::string csv = touchPassCsv(result);
     if (!request.output.empty()) {
         std::string reason;
-        if (!writeFileAtomically(request.output, csv, reason)) {
+        if (!writeFileAtomically(os::pathFromUtf8(request.output), csv, reason)) {
             TuneOutcome outcome = failed(Kind::unwritableOutput);
             outcome.problem->reason = reason;
             return outcome;
