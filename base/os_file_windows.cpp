@@ -89,9 +89,9 @@ std::int64_t transferAt(int fd, void* bytes, std::size_t count, std::uint64_t of
 // over its target or removed while open, as on POSIX systems.
 int openHandle(const PathChar* path, DWORD access, DWORD disposition, DWORD attributes,
                int crtFlags) {
-    const HANDLE handle = CreateFileW(path, access,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, disposition, attributes, nullptr);
+    const HANDLE handle =
+        CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    disposition, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errnoFromLastError();
         return -1;
@@ -129,8 +129,8 @@ int open(const PathChar* path, int flags, int mode) {
 }
 
 int openForReading(const std::filesystem::path& path) {
-    const int fd = openHandle(path.c_str(), GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              _O_RDONLY);
+    const int fd =
+        openHandle(path.c_str(), GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _O_RDONLY);
     if (fd < 0 && errno == EACCES) {
         // Windows refuses to open a folder as a file, with "access denied".
         std::error_code ec;
@@ -240,8 +240,7 @@ int createUnnamedFile(const std::filesystem::path& folder, std::string_view pref
                                  std::to_string(counter++) + "_" +
                                  std::to_string(GetTickCount64() & 0xffff);
         // Removed by the system when the last handle closes, also after a crash.
-        const int fd = openHandle((folder / name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  CREATE_NEW,
+        const int fd = openHandle((folder / name).c_str(), GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, 0);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -1,8 +1,7 @@
 #include "recording/waveform_csv.h"
 
-
-#include <filesystem>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "base/atomic_file.h"

@@ -16,5 +16,4 @@ inline std::filesystem::path localPath(const QString& path) {
 #endif
 }
 
-
 }  // namespace quor

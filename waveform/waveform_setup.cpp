@@ -180,17 +180,14 @@ std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
 }
 
 SidecarSave::SidecarSave(const QString& dataPath, SidecarFileCalls calls)
-    : path_(sidecarPath(dataPath)),
-      localPath_(localPath(path_)),
-      calls_(std::move(calls)) {}
+    : path_(sidecarPath(dataPath)), localPath_(localPath(path_)), calls_(std::move(calls)) {}
 
 SidecarSave::~SidecarSave() {
     writer_.reset();  // an unfinished new sidecar goes
     if (mode_ == Mode::removeOld) rename(aside_, localPath_);
 }
 
-int SidecarSave::rename(const std::filesystem::path& from,
-                        const std::filesystem::path& to) const {
+int SidecarSave::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     return calls_.rename ? calls_.rename(from.c_str(), to.c_str())
                          : os::rename(from.c_str(), to.c_str());
 }

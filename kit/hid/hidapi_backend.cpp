@@ -75,7 +75,7 @@ std::string utf8(const wchar_t* text) {
 }
 
 class HidapiDevice : public HidDevice {
-public:
+  public:
     HidapiDevice(hid_device* handle, std::string path, Attributes ids)
         : handle_(handle), path_(std::move(path)), ids_(ids) {
         const auto descriptor = readDescriptor(path_);
@@ -100,7 +100,8 @@ public:
         int waited = 0;
         for (;;) {
             if (closed_) return readDeviceGone;
-            const int slice = timeoutMs < 0 ? readSliceMs : std::min(readSliceMs, timeoutMs - waited);
+            const int slice =
+                timeoutMs < 0 ? readSliceMs : std::min(readSliceMs, timeoutMs - waited);
             int n;
             {
                 std::lock_guard lock(ioMutex_);
@@ -124,7 +125,7 @@ public:
     }
     void close() override { closed_ = true; }
 
-private:
+  private:
     hid_device* handle_;
     std::string path_;
     Attributes ids_;
@@ -150,9 +151,11 @@ int openError(const std::string& devicePath, int reported) {
 #endif
 }
 
-} // namespace
+}  // namespace
 
-HidapiBackend::HidapiBackend() { initialised_ = hid_init() == 0; }
+HidapiBackend::HidapiBackend() {
+    initialised_ = hid_init() == 0;
+}
 
 HidapiBackend::~HidapiBackend() {
     if (initialised_) hid_exit();
@@ -190,4 +193,4 @@ DevicePtr HidapiBackend::open(const std::string& devicePath, bool /*forReading*/
     return nullptr;
 }
 
-} // namespace quor::hid
+}  // namespace quor::hid

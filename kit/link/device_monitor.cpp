@@ -44,7 +44,8 @@ std::uintptr_t SystemDeviceMonitor::start(std::function<void(int event)> deliver
     if (udev_monitor_enable_receiving(impl_->monitor) < 0) return 0;
     const int fd = udev_monitor_get_fd(impl_->monitor);
     impl_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [this] { impl_->onReadable(); });
+    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated,
+                     [this] { impl_->onReadable(); });
     return reinterpret_cast<std::uintptr_t>(impl_->monitor);
 }
 

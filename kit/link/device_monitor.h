@@ -14,12 +14,12 @@
 namespace quor {
 
 class SystemDeviceMonitor : public DeviceChangeSource {
-public:
+  public:
     SystemDeviceMonitor();
     ~SystemDeviceMonitor() override;
     std::uintptr_t start(std::function<void(int event)> deliver) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

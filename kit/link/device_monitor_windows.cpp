@@ -57,7 +57,8 @@ std::uintptr_t SystemDeviceMonitor::start(std::function<void(int event)> deliver
     windowClass.hInstance = instance;
     windowClass.lpszClassName = windowClassName;
     // A second monitor finds the class registered already.
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 0;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return 0;
     impl_->window = CreateWindowExW(0, windowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     instance, nullptr);
     if (impl_->window == nullptr) return 0;

@@ -29,6 +29,7 @@ struct CommandRun {
     QString err;
 };
 
+#ifndef _WIN32  // no full device on Windows
 CommandRun exportCsvTo(const char* outputDevice, const std::string& in) {
     CommandRun run;
     std::FILE* stream = std::fopen(outputDevice, "w");
@@ -71,6 +72,7 @@ TEST(ExportCsvCommand, StandardOutputThatTakesNothingFailsWithOneLine) {
         EXPECT_EQ(header, waveformCsvHeader);
     }
 }
+#endif
 
 // The language is chosen as the program chooses it for a subcommand (its --lang for this run, else
 // the kept one, else the system's), with settings in a scratch folder, nothing kept and a C

@@ -1,9 +1,8 @@
 #include "tuning/core/tune_command.h"
 
-
-#include <filesystem>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "base/atomic_file.h"
@@ -25,7 +24,7 @@ std::optional<double> parseSeconds(std::string_view text) {
 
 // One file under two names: a link, another spelling of the path, or a hard link.
 // (The system's file identity: device and inode, or on Windows volume and file index.)
-bool sameFile(const std::string& a, const std::string& b) {
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
@@ -88,7 +87,8 @@ TuneOutcome runTune(const TuneRequest& request, std::ostream& out) {
     using Kind = TuneProblem::Kind;
     using ReadProblem = RecordingReadResult::Problem;
     // Replacing the recording would lose it before a row of it is read.
-    if (!request.output.empty() && sameFile(request.file, request.output))
+    if (!request.output.empty() &&
+        sameFile(os::pathFromUtf8(request.file), os::pathFromUtf8(request.output)))
         return failed(Kind::outputIsInput);
 
     const TouchPassRecording recording = readTouchPassRecording(os::pathFromUtf8(request.file));
