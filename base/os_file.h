@@ -23,8 +23,8 @@ using PathChar = std::filesystem::path::value_type;
 std::filesystem::path pathFromUtf8(std::string_view text);
 
 int open(const PathChar* path, int flags, int mode);
-// A regular file for reading that never blocks at open nor becomes a controlling terminal; a
-// folder fails with EISDIR.
+// A file for reading that never blocks at open nor becomes a controlling terminal. A folder
+// either fails with EISDIR (Windows) or opens and says so in its status (POSIX).
 int openForReading(const std::filesystem::path& path);
 int close(int fd);
 // A C stream on the file, as fopen (mode "wb", "rb", ...).

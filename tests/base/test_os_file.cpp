@@ -61,9 +61,9 @@ TEST(OsFile, NamesInAnyScriptAndBytesAsTheyAre) {
 
 TEST(OsFile, FoldersAndMissingFilesAreToldApart) {
     TempDir dir;
-    errno = 0;
-    EXPECT_LT(os::openForReading(dir.path()), 0);
-    EXPECT_EQ(errno, EISDIR);
+    std::string bytes;
+    EXPECT_EQ(readSmallFile(dir.path(), 100, bytes).failure, ReadFailure::folder);
+    EXPECT_EQ(readSmallFile(dir.path() / "missing", 100, bytes).failure, ReadFailure::openFailed);
     EXPECT_LT(os::openForReading(dir.path() / "missing"), 0);
     EXPECT_EQ(errno, ENOENT);
     os::FileStatus status;
