@@ -48,12 +48,21 @@ int fail(SubcommandStreams& io, int code, const QString& message) {
     return code;
 }
 
+// Reasons name paths as the system spells them: the locale's 8-bit form, UTF-8 on Windows.
 QString fromLocal(const std::string& text) {
+#ifdef _WIN32
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+#else
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+#endif
 }
 
 std::filesystem::path localPath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 bool parseNumber(const QString& text, double low, double high, bool lowIncluded, double& value) {

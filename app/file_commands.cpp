@@ -59,7 +59,11 @@ class TextStreamBuffer : public std::streambuf {
 
 std::vector<std::string> utf8Words(const QStringList& arguments) {
     std::vector<std::string> words;
+#ifdef _WIN32
+    for (const QString& word : arguments) words.push_back(word.toStdString());
+#else
     for (const QString& word : arguments) words.push_back(word.toLocal8Bit().toStdString());
+#endif
     return words;
 }
 
@@ -67,8 +71,13 @@ QString translated(const char* text) {
     return QCoreApplication::translate("CommandLine", text);
 }
 
+// Reasons name paths as the system spells them: the locale's 8-bit form, UTF-8 on Windows.
 QString fromLocal(const std::string& text) {
+#ifdef _WIN32
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+#else
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+#endif
 }
 
 // One error line, named after the subcommand as every error line of the command line is.

@@ -18,7 +18,7 @@ namespace quor {
 namespace {
 
 QString qpath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+    return QString::fromStdU16String(path.u16string());
 }
 
 // "1:02:03" for a recording's length.
@@ -70,7 +70,7 @@ QString RecordingJournal::describe(const std::filesystem::path& path, QString& p
     std::string error;
     const std::optional<journal::JournalSummary> summary = journal::summarize(path, error);
     if (!summary) {
-        problem = QString::fromLocal8Bit(error.c_str());
+        problem = QString::fromUtf8(error.c_str());
         return {};
     }
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(summary->head.startMs).toLocalTime();
@@ -89,9 +89,9 @@ QString RecordingJournal::describe(const std::filesystem::path& path, QString& p
 bool RecordingJournal::open(const std::filesystem::path& path) {
     const std::string error = log_.adoptJournal(path);
     if (!error.empty()) {
-        platform_.boxes->show(BoxIcon::error,
-                              tr("无法打开波形记录 %1：\n%2")
-                                  .arg(qpath(path), QString::fromLocal8Bit(error.c_str())));
+        platform_.boxes->show(
+            BoxIcon::error,
+            tr("无法打开波形记录 %1：\n%2").arg(qpath(path), QString::fromUtf8(error.c_str())));
         return false;
     }
     window_.show();

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "base/atomic_file.h"
+#include "base/os_file.h"
 #include "recording/waveform_log.h"
 #include "waveform/waveform_setup.h"
 
@@ -16,8 +17,13 @@ QString translated(const char* text) {
     return QCoreApplication::translate("CommandLine", text);
 }
 
-QString fromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+// The log and the journal word their errors in UTF-8, paths included.
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::filesystem::path pathOf(const QString& argument) {
+    return os::pathFromUtf8(argument.toUtf8().toStdString());
 }
 
 void tell(SubcommandStreams& io, const QString& message) {
@@ -50,9 +56,10 @@ int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
                                               "recover 需要一个波形记录文件和 --output FILE")));
         return exitUsage;
     }
-    const std::filesystem::path journal = journalArgument.toLocal8Bit().toStdString();
-    const std::filesystem::path output = outputArgument.toLocal8Bit().toStdString();
-    const std::filesystem::path sidecar = sidecarPath(outputArgument).toLocal8Bit().toStdString();
+    const std::filesystem::path journal = pathOf(journalArgument);
+    const std::filesystem::path output = pathOf(outputArgument);
+    const QString sidecarName = sidecarPath(outputArgument);
+    const std::filesystem::path sidecar = pathOf(sidecarName);
     if (sameFile(journal, output) || sameFile(journal, sidecar)) {
         tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "输出文件不能是波形记录本身")));
         return exitUsage;
@@ -60,18 +67,18 @@ int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
 
     WaveformLog log;
     if (const std::string error = log.adoptJournal(journal, {}, true); !error.empty()) {
-        tell(io, fromLocal(error));
+        tell(io, fromUtf8(error));
         return exitFailure;
     }
     if (const std::string error = log.save(output); !error.empty()) {
-        tell(io, fromLocal(error));
+        tell(io, fromUtf8(error));
         return exitFailure;
     }
     if (!log.setUp().empty()) {
         std::string error;
         if (!writeFileAtomically(sidecar, log.setUp(), error)) {
             tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "设置文件 %1 无法写入：%2"))
-                         .arg(fromLocal(sidecar.string()), fromLocal(error)));
+                         .arg(sidecarName, fromUtf8(error)));
             return exitFailure;
         }
     }

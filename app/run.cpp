@@ -1,3 +1,9 @@
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <shellapi.h>
+#endif
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
@@ -21,6 +27,7 @@
 #include "mainwindow/tform1.h"
 #include "recording/journal_file.h"
 #include "ui/kit_chooser_dialog.h"
+#include "ui/local_path.h"
 #include "ui/real_platform.h"
 
 namespace quor {
@@ -50,6 +57,16 @@ class GuardedApplication : public QApplication {
 
 QStringList argumentList(int argc, char** argv) {
     QStringList arguments;
+#ifdef _WIN32
+    // argv holds the words in the 8-bit code page, which cannot spell every file name; the
+    // system keeps the command line as typed.
+    int count = 0;
+    if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) arguments << QString::fromWCharArray(words[i]);
+        LocalFree(words);
+        return arguments;
+    }
+#endif
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
 }
@@ -96,7 +113,7 @@ std::unique_ptr<QApplication> makeGuiApplication(int& argc, char** argv) {
 std::optional<virtualkit::BoardDescription> loadVirtualBoard(const RunOptions& options,
                                                              QTextStream& err) {
     if (options.boardPath.isEmpty()) return virtualkit::defaultBoard();
-    const std::string path = options.boardPath.toLocal8Bit().toStdString();
+    const std::filesystem::path path = localPath(options.boardPath);
     const virtualkit::BoardResult result = virtualkit::readBoardFile(path);
     if (result.board) return result.board;
     err << commandLineError(options.boardPath + QStringLiteral(": ") +

@@ -1,10 +1,5 @@
 #include "base/atomic_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,7 +10,7 @@ namespace quor {
 namespace {
 
 // Written bytes are handed to the disk in pieces of this size.
-constexpr off_t diskHandOverBytes = 8 * 1024 * 1024;
+constexpr std::int64_t diskHandOverBytes = 8 * 1024 * 1024;
 // A write in place copies the gathered content into the target in pieces of this size.
 constexpr std::size_t copyPieceBytes = 1024 * 1024;
 
@@ -52,9 +47,9 @@ int createTemporary(const FileSystemCalls& calls, const std::filesystem::path& t
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".";
         name += target.filename().string();
-        name += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        name += ".tmp" + std::to_string(os::processId()) + "_" + std::to_string(counter++);
         tempPath = folder.empty() ? std::filesystem::path(name) : folder / name;
-        const int fd = calls.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = calls.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
     }
@@ -64,25 +59,14 @@ int createTemporary(const FileSystemCalls& calls, const std::filesystem::path& t
 
 // A file without a name in the system's temporary folder, gone once closed, to gather the content
 // of a write in place until it can all be put in at once.
-int createUnnamedFile(const FileSystemCalls& calls) {
+int createUnnamedFile() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     if (ec) {
         errno = ec.value();
         return -1;
     }
-    int fd = calls.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
-    // File systems without unnamed files: a named one, removed at once.
-    std::string pattern = (folder / "quor-in-place-XXXXXX").string();
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0 && ::unlink(pattern.c_str()) != 0) {
-        const int reason = errno;
-        ::close(fd);
-        errno = reason;
-        return -1;
-    }
-    return fd;
+    return os::createUnnamedFile(folder, "quor-in-place-");
 }
 
 // Folders that refuse a new file, while the file in them may still be writable.
@@ -93,7 +77,7 @@ bool folderRefusesNewFiles(int errorNumber) {
 // Writes all of `bytes`, retrying short writes; false with errno set on failure.
 bool writeAll(const FileSystemCalls& calls, int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
-        const ssize_t n = calls.write(fd, bytes, count);
+        const std::int64_t n = calls.write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -109,12 +93,7 @@ bool writeAll(const FileSystemCalls& calls, int fd, const char* bytes, std::size
 
 const FileSystemCalls& FileSystemCalls::system() {
     static const FileSystemCalls calls{
-        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-        [](int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); },
-        [](int fd) { return ::fsync(fd); },
-        [](int fd, off_t offset, off_t length) { return ::posix_fallocate(fd, offset, length); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
-        [](const char* path) { return ::unlink(path); },
+        os::open, os::write, os::fsync, os::reserve, os::rename, os::unlink,
     };
     return calls;
 }
@@ -132,15 +111,15 @@ std::string AtomicFileWriter::abandon() {
         if (calls_.unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
             // The folder was closed after the temporary file was made: at least give its room
             // back, which needs only the file itself.
-            const bool emptied = fd_ >= 0 && ::ftruncate(fd_, 0) == 0;
+            const bool emptied = fd_ >= 0 && os::truncate(fd_, 0) == 0;
             leftBehind = " (the temporary file \"" + temporary_.string() + "\" is left behind";
             leftBehind += emptied ? ", empty)" : ")";
         }
         temporary_.clear();
     }
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = -1;
-    if (targetFd_ >= 0) ::close(targetFd_);
+    if (targetFd_ >= 0) os::close(targetFd_);
     targetFd_ = -1;
     return leftBehind;
 }
@@ -153,21 +132,21 @@ bool AtomicFileWriter::fail(const std::string& what, int errorNumber, std::strin
 }
 
 bool AtomicFileWriter::open(std::string& error) {
-    struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    os::FileStatus existing;
+    const bool exists = os::status(target_, existing);
     if (exists) {
-        if (!S_ISREG(existing.st_mode)) {
-            error = S_ISDIR(existing.st_mode) ? systemError("cannot replace the file", EISDIR)
-                                              : "cannot replace the file: not a regular file";
+        if (!existing.regular) {
+            error = existing.folder ? systemError("cannot replace the file", EISDIR)
+                                    : "cannot replace the file: not a regular file";
             return false;
         }
         // The rename would only need the folder; a read-only file is the user's choice to keep.
         // The mode bits are asked too, since access() grants everything to root.
-        if ((existing.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) {
+        if (!existing.writable || !os::mayWrite(target_)) {
             error = "the file is read-only";
             return false;
         }
-        keepMode_ = existing.st_mode & 07777;
+        keepMode_ = existing.mode;
         hasKeepMode_ = true;
     }
 
@@ -180,7 +159,7 @@ bool AtomicFileWriter::open(std::string& error) {
         }
         return openInPlace(error);
     }
-    if (hasKeepMode_ && ::fchmod(fd_, keepMode_) != 0) {
+    if (hasKeepMode_ && os::setMode(fd_, keepMode_) != 0) {
         return fail("cannot copy the file's permissions", errno, error);
     }
     return true;
@@ -190,12 +169,12 @@ bool AtomicFileWriter::open(std::string& error) {
 bool AtomicFileWriter::openInPlace(std::string& error) {
     // Read access too where the file allows it: reserving room on a file system without
     // fallocate reads each block before filling it.
-    targetFd_ = calls_.open(target_.c_str(), O_RDWR | O_CLOEXEC, 0);
+    targetFd_ = calls_.open(target_.c_str(), O_RDWR, 0);
     if (targetFd_ < 0 && errno == EACCES) {
-        targetFd_ = calls_.open(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
+        targetFd_ = calls_.open(target_.c_str(), O_WRONLY, 0);
     }
     if (targetFd_ < 0) return fail("cannot write the file", errno, error);
-    fd_ = createUnnamedFile(calls_);
+    fd_ = createUnnamedFile();
     if (fd_ < 0) {
         return fail("cannot write the file in place: no temporary file to gather it in", errno,
                     error);
@@ -214,11 +193,11 @@ bool AtomicFileWriter::write(std::string_view bytes, std::string& error) {
                              : "cannot write the file",
                     errno, error);
     }
-    written_ += static_cast<off_t>(bytes.size());
+    written_ += static_cast<std::int64_t>(bytes.size());
     // A large file starts on its way to the disk while the rest is still being made, so the
     // flush at the end waits only for the last piece. Only a hint: commit() checks the flush.
     if (written_ - handedToDisk_ >= diskHandOverBytes) {
-        ::sync_file_range(fd_, handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+        os::startWriteBack(fd_, handedToDisk_, written_ - handedToDisk_);
         handedToDisk_ = written_;
     }
     return true;
@@ -238,29 +217,30 @@ bool AtomicFileWriter::commit(std::string& error) {
     // Closed only now: while a file is open for writing, its file system cannot be remounted
     // read-only, which would strand the temporary file. Its bytes are on disk already, so the
     // close cannot lose any.
-    ::close(fd_);
+    os::close(fd_);
     fd_ = -1;
     return true;
 }
 
 bool AtomicFileWriter::commitInPlace(std::string& error) {
-    struct stat before {};
-    if (::fstat(targetFd_, &before) != 0) return fail("cannot write the file", errno, error);
+    os::FileStatus before;
+    if (!os::status(targetFd_, before)) return fail("cannot write the file", errno, error);
     if (written_ > 0) {
         if (const int reason = calls_.reserve(targetFd_, 0, written_); reason != 0) {
             // Nothing of the old content is touched yet; only a reservation that failed half way
             // may have lengthened the file.
-            struct stat after {};
+            os::FileStatus after;
             const bool lengthKept =
-                ::fstat(targetFd_, &after) == 0 &&
-                (after.st_size == before.st_size || ::ftruncate(targetFd_, before.st_size) == 0);
+                os::status(targetFd_, after) &&
+                (after.size == before.size ||
+                 os::truncate(targetFd_, static_cast<std::int64_t>(before.size)) == 0);
             return fail(lengthKept ? "cannot write the file in place"
                                    : "cannot write the file in place (now longer)",
                         reason, error);
         }
     }
     if (!copyStagedIntoTarget(error)) return false;
-    if (::ftruncate(targetFd_, written_) != 0) {
+    if (os::truncate(targetFd_, written_) != 0) {
         return fail("cannot shorten the file (written in place, now incomplete)", errno, error);
     }
     if (calls_.fsync(targetFd_) != 0) {
@@ -271,15 +251,16 @@ bool AtomicFileWriter::commitInPlace(std::string& error) {
 }
 
 bool AtomicFileWriter::copyStagedIntoTarget(std::string& error) {
-    std::string piece(static_cast<std::size_t>(std::min<off_t>(written_, copyPieceBytes)), '\0');
-    for (off_t offset = 0; offset < written_;) {
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<off_t>(written_ - offset, copyPieceBytes));
-        const ssize_t got = ::pread(fd_, piece.data(), count, offset);
+    const auto pieceBytes = static_cast<std::int64_t>(copyPieceBytes);
+    std::string piece(static_cast<std::size_t>(std::min(written_, pieceBytes)), '\0');
+    for (std::int64_t offset = 0; offset < written_;) {
+        const auto count = static_cast<std::size_t>(std::min(written_ - offset, pieceBytes));
+        const std::int64_t got =
+            os::readAt(fd_, piece.data(), count, static_cast<std::uint64_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || !writeAll(calls_, targetFd_, piece.data(), static_cast<std::size_t>(got))) {
             const int reason = got == 0 ? EIO : errno;
-            const bool touched = ::lseek(targetFd_, 0, SEEK_CUR) != 0;
+            const bool touched = os::position(targetFd_) != 0;
             return fail(touched ? "cannot write the file (written in place, now incomplete)"
                                 : "cannot write the file",
                         reason, error);

@@ -20,12 +20,13 @@
 // removed. It stays open until it has been renamed, so the file system cannot be remounted
 // read-only before; should the folder's permissions be taken away in the meantime so that it
 // cannot be removed, it is emptied and the reason names it.
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/os_file.h"
 
 namespace quor {
 
@@ -33,13 +34,13 @@ namespace quor {
 // produced otherwise (a full disk, or a folder that refuses even root). A call left empty is the
 // real one.
 struct FileSystemCalls {
-    std::function<int(const char* path, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, const void* bytes, std::size_t count)> write;
+    std::function<int(const os::PathChar* path, int flags, int mode)> open;
+    std::function<std::int64_t(int fd, const void* bytes, std::size_t count)> write;
     std::function<int(int fd)> fsync;
     // As posix_fallocate: 0, or the error number.
-    std::function<int(int fd, off_t offset, off_t length)> reserve;
-    std::function<int(const char* from, const char* to)> rename;
-    std::function<int(const char* path)> unlink;
+    std::function<int(int fd, std::int64_t offset, std::int64_t length)> reserve;
+    std::function<int(const os::PathChar* from, const os::PathChar* to)> rename;
+    std::function<int(const os::PathChar* path)> unlink;
     // The real system calls.
     static const FileSystemCalls& system();
 };
@@ -77,9 +78,9 @@ class AtomicFileWriter {
     int targetFd_ = -1;  // in place: the target
     bool inPlace_ = false;
     bool failed_ = false;
-    off_t written_ = 0;
-    off_t handedToDisk_ = 0;
-    mode_t keepMode_ = 0;
+    std::int64_t written_ = 0;
+    std::int64_t handedToDisk_ = 0;
+    unsigned keepMode_ = 0;
     bool hasKeepMode_ = false;
 };
 

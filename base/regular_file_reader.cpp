@@ -1,12 +1,10 @@
 #include "base/regular_file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "base/os_file.h"
 
 namespace quor {
 
@@ -56,24 +54,24 @@ RegularFile::~RegularFile() {
 
 ReadError RegularFile::open(const std::filesystem::path& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = os::openForReading(path);
     if (fd < 0) {
         const int errorNumber = errno;
         return errorNumber == EISDIR ? failure(ReadFailure::folder)
                                      : failure(ReadFailure::openFailed, errorNumber);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    os::FileStatus info;
+    if (!os::status(fd, info)) {
         const int errorNumber = errno;
-        ::close(fd);
+        os::close(fd);
         return failure(ReadFailure::openFailed, errorNumber);
     }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return failure(S_ISDIR(info.st_mode) ? ReadFailure::folder : ReadFailure::notRegularFile);
+    if (!info.regular) {
+        os::close(fd);
+        return failure(info.folder ? ReadFailure::folder : ReadFailure::notRegularFile);
     }
     fd_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    size_ = info.size;
     return {};
 }
 
@@ -81,7 +79,7 @@ ReadError RegularFile::read(char* data, std::size_t capacity, std::size_t& got) 
     got = 0;
     if (fd_ < 0) return failure(ReadFailure::readFailed, EBADF);
     for (;;) {
-        const ssize_t n = ::read(fd_, data, capacity);
+        const std::int64_t n = os::read(fd_, data, capacity);
         if (n >= 0) {
             got = static_cast<std::size_t>(n);
             return {};
@@ -91,7 +89,7 @@ ReadError RegularFile::read(char* data, std::size_t capacity, std::size_t& got) 
 }
 
 void RegularFile::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = -1;
     size_ = 0;
 }

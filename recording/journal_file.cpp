@@ -1,9 +1,5 @@
 #include "recording/journal_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +10,8 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "base/os_file.h"
 
 namespace quor::journal {
 
@@ -31,8 +29,14 @@ std::size_t allowedByFault(std::size_t size) {
     return allowed;
 }
 
+// A path in a message, as UTF-8 whatever the system's own form.
+std::string pathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string systemError(const std::string& what, const std::filesystem::path& path, int error) {
-    return what + " \"" + path.string() + "\": " + std::strerror(error);
+    return what + " \"" + pathText(path) + "\": " + std::strerror(error);
 }
 
 // Writes all of `bytes` at `offset`, or fails with errno set.
@@ -44,8 +48,8 @@ bool writeAll(int fd, const char* bytes, std::size_t size, std::uint64_t offset)
             errno = ENOSPC;
             return false;
         }
-        const ssize_t n =
-            ::pwrite(fd, bytes + written, allowed - written, static_cast<off_t>(offset + written));
+        const std::int64_t n =
+            os::writeAt(fd, bytes + written, allowed - written, offset + written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -56,13 +60,19 @@ bool writeAll(int fd, const char* bytes, std::size_t size, std::uint64_t offset)
     return true;
 }
 
+// "recording-20261213-221501Z-12345.qtj": the start in UTC, and the process.
 std::string fileNameFor(std::int64_t startMs, int attempt) {
-    const std::time_t seconds = static_cast<std::time_t>(startMs / 1000);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    using namespace std::chrono;
+    const sys_seconds start{duration_cast<seconds>(milliseconds(startMs))};
+    const sys_days day = floor<days>(start);
+    const year_month_day date{day};
+    const hh_mm_ss time{start - day};
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = std::string("recording-") + stamp + "-" + std::to_string(::getpid());
+    std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    std::string name = std::string("recording-") + stamp + "-" + std::to_string(os::processId());
     if (attempt > 0) name += "-" + std::to_string(attempt);
     return name + fileSuffix;
 }
@@ -70,16 +80,7 @@ std::string fileNameFor(std::int64_t startMs, int attempt) {
 }  // namespace
 
 std::filesystem::path userFolder() {
-    std::filesystem::path base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        base = data;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        std::error_code ec;
-        base = std::filesystem::temp_directory_path(ec);
-    }
-    return base / "quor-touch-tool" / "recordings";
+    return os::userDataFolder() / "quor-touch-tool" / "recordings";
 }
 
 // Flushes the journal to the device on a thread of its own: a flush can take a while on a busy
@@ -110,7 +111,7 @@ struct JournalFile::Flusher {
             if (!requested_) return;
             requested_ = false;
             lock.unlock();
-            ::fdatasync(fd_);
+            os::fsync(fd_);
             lock.lock();
         }
     }
@@ -130,7 +131,7 @@ JournalFile::JournalFile(std::filesystem::path path, int fd, std::uint64_t size,
 
 JournalFile::~JournalFile() {
     flusher_.reset();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
 }
 
 void JournalFile::failWritesAfterForTesting(std::optional<std::uint64_t> bytes) {
@@ -143,48 +144,48 @@ std::unique_ptr<JournalFile> JournalFile::create(const std::filesystem::path& fo
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        error = "cannot make the folder \"" + folder.string() + "\": " + ec.message();
+        error = "cannot make the folder \"" + pathText(folder) + "\": " + ec.message();
         return nullptr;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path path = folder / fileNameFor(head.startMs, attempt);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = os::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             error = systemError("cannot create", path, errno);
             return nullptr;
         }
-        ::flock(fd, LOCK_EX | LOCK_NB);  // ours alone: the file is new
+        os::holdExclusively(fd);  // ours alone: the file is new
         const std::string bytes = encodeHead(head);
         if (!writeAll(fd, bytes.data(), bytes.size(), 0)) {
             error = systemError("cannot write", path, errno);
-            ::close(fd);
-            ::unlink(path.c_str());
+            os::close(fd);
+            os::unlink(path.c_str());
             return nullptr;
         }
         auto writer = std::unique_ptr<JournalFile>(new JournalFile(path, fd, bytes.size()));
         writer->flusher_->request();
         return writer;
     }
-    error = "cannot create a journal in \"" + folder.string() + "\": every name is taken";
+    error = "cannot create a journal in \"" + pathText(folder) + "\": every name is taken";
     return nullptr;
 }
 
 std::unique_ptr<JournalFile> JournalFile::reopen(const std::filesystem::path& path,
                                                  std::uint64_t intactBytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = os::open(path.c_str(), O_RDWR, 0);
     if (fd < 0) {
         error = systemError("cannot open", path, errno);
         return nullptr;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = "\"" + path.string() + "\" is in use by another process";
-        ::close(fd);
+    if (!os::holdExclusively(fd)) {
+        error = "\"" + pathText(path) + "\" is in use by another process";
+        os::close(fd);
         return nullptr;
     }
-    if (::ftruncate(fd, static_cast<off_t>(intactBytes)) != 0) {
+    if (os::truncate(fd, static_cast<std::int64_t>(intactBytes)) != 0) {
         error = systemError("cannot write", path, errno);
-        ::close(fd);
+        os::close(fd);
         return nullptr;
     }
     return std::unique_ptr<JournalFile>(new JournalFile(path, fd, intactBytes));
@@ -193,7 +194,7 @@ std::unique_ptr<JournalFile> JournalFile::reopen(const std::filesystem::path& pa
 std::unique_ptr<JournalFile> JournalFile::openToRead(const std::filesystem::path& path,
                                                      std::uint64_t intactBytes,
                                                      std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = os::openForReading(path);
     if (fd < 0) {
         error = systemError("cannot open", path, errno);
         return nullptr;
@@ -203,15 +204,14 @@ std::unique_ptr<JournalFile> JournalFile::openToRead(const std::filesystem::path
 
 bool JournalFile::append(std::string_view block, std::string& error) {
     if (failed_ || fd_ < 0) {
-        error = "the journal \"" + path_.string() + "\" takes no more";
+        error = "the journal \"" + pathText(path_) + "\" takes no more";
         return false;
     }
     if (!writeAll(fd_, block.data(), block.size(), size_)) {
         error = systemError("cannot write", path_, errno);
         failed_ = true;
         // What was written of the block is no block: the reader would stop there anyway.
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
-        }
+        os::truncate(fd_, static_cast<std::int64_t>(size_));
         return false;
     }
     size_ += block.size();
@@ -223,7 +223,7 @@ bool JournalFile::read(std::uint64_t offset, void* out, std::size_t size) const 
     if (fd_ < 0 || offset + size > size_) return false;
     auto* bytes = static_cast<char*>(out);
     while (size > 0) {
-        const ssize_t n = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+        const std::int64_t n = os::readAt(fd_, bytes, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n;
@@ -236,8 +236,8 @@ bool JournalFile::read(std::uint64_t offset, void* out, std::size_t size) const 
 void JournalFile::remove() {
     flusher_.reset();
     if (fd_ >= 0) {
-        if (!readOnly_) ::unlink(path_.c_str());
-        ::close(fd_);
+        if (!readOnly_) os::unlink(path_.c_str());
+        os::close(fd_);
     }
     fd_ = -1;
 }
@@ -260,7 +260,7 @@ std::string JournalReader::open(const std::filesystem::path& path) {
     if (const ReadError error = file_.open(path); !error.ok()) return error.describe(path);
     std::string fixed;
     std::string rest;
-    const std::string notJournal = "\"" + path.string() + "\" is not a recording journal";
+    const std::string notJournal = "\"" + pathText(path) + "\" is not a recording journal";
     if (!readExactly(fixed, headFixedBytes)) return notJournal;
     const std::uint64_t setUpLength =
         static_cast<std::uint8_t>(fixed[20]) | static_cast<std::uint8_t>(fixed[21]) << 8 |
@@ -321,11 +321,7 @@ std::optional<JournalSummary> summarize(const std::filesystem::path& path, std::
 }
 
 bool inUse(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return locked;
+    return os::heldElsewhere(path);
 }
 
 std::vector<std::filesystem::path> abandonedJournals(const std::filesystem::path& folder) {

@@ -1,12 +1,11 @@
 #include "recording/spill_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+
+#include "base/os_file.h"
 
 namespace quor {
 
@@ -39,7 +38,7 @@ SpillFile::~SpillFile() {
 }
 
 void SpillFile::reset() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = -1;
     error_.clear();
 }
@@ -52,17 +51,12 @@ bool SpillFile::open() {
         error_ = "no temporary directory: " + ec.message();
         return false;
     }
-    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return true;
-
-    std::string pattern = (dir / "quor-recording-XXXXXX").string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = os::createUnnamedFile(dir, "quor-recording-");
     if (fd_ < 0) {
         error_ =
             "cannot create a temporary file in \"" + dir.string() + "\": " + std::strerror(errno);
         return false;
     }
-    ::unlink(pattern.c_str());
     return true;
 }
 
@@ -72,10 +66,9 @@ bool SpillFile::write(std::uint64_t offset, const void* data, std::size_t size) 
     const std::size_t allowed = allowedByFault(size);
     std::size_t written = 0;
     while (written < size) {
-        ssize_t n = 0;
+        std::int64_t n = 0;
         if (written < allowed) {
-            n = ::pwrite(fd_, bytes + written, allowed - written,
-                         static_cast<off_t>(offset + written));
+            n = os::writeAt(fd_, bytes + written, allowed - written, offset + written);
         } else {
             errno = ENOSPC;
             n = -1;
@@ -95,7 +88,7 @@ bool SpillFile::read(std::uint64_t offset, void* data, std::size_t size) const {
     if (fd_ < 0) return size == 0;
     auto* bytes = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+        const std::int64_t n = os::readAt(fd_, bytes, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n;

@@ -1,11 +1,11 @@
 #include "recording/waveform_csv.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "base/atomic_file.h"
+#include "base/os_file.h"
 #include "recording/waveform_file.h"
 
 namespace quor {
@@ -16,11 +16,10 @@ namespace {
 constexpr std::size_t flushBytes = 256 * 1024;
 
 // One file under two names: a link, another spelling of the path, or a hard link.
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// (The system's file identity: device and inode, or on Windows volume and file index.)
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 void appendNumber(std::string& out, std::uint64_t v) {
@@ -49,14 +48,16 @@ ExportCsvResult exportCsv(const std::string& inPath, const std::string& outPath,
     using Outcome = ExportCsvResult::Outcome;
     WaveformValues lastValue{};
     WaveformFileReader reader(lastValue);
-    if (!reader.open(inPath).empty()) return unreadable(reader.readError());
+    const std::filesystem::path input = os::pathFromUtf8(inPath);
+    if (!reader.open(input).empty()) return unreadable(reader.readError());
 
     const bool toStdout = outPath == "-";
     std::optional<AtomicFileWriter> file;
     if (!toStdout) {
         // Replacing the input would lose the recording before a single row of it is read.
-        if (sameFile(inPath, outPath)) return failed(Outcome::outputIsInput);
-        file.emplace(outPath);
+        const std::filesystem::path output = os::pathFromUtf8(outPath);
+        if (sameFile(input, output)) return failed(Outcome::outputIsInput);
+        file.emplace(output);
         std::string reason;
         if (!file->open(reason)) return failed(Outcome::unwritableOutput, reason);
     }

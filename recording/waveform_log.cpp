@@ -76,10 +76,16 @@ void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
     writeHex(out.data() + at, bytes, count);
 }
 
+// A path in a message, as UTF-8 whatever the system's own form.
+std::string pathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string describe(std::string_view action, const std::filesystem::path& path, int error) {
     std::string text(action);
     text += " \"";
-    text += path.string();
+    text += pathText(path);
     text += "\": ";
     text += std::strerror(error);
     return text;
@@ -87,7 +93,7 @@ std::string describe(std::string_view action, const std::filesystem::path& path,
 
 // The writer's reason for a failure on `path`.
 std::string describe(const std::filesystem::path& path, std::string_view reason) {
-    std::string text = "\"" + path.string() + "\": ";
+    std::string text = "\"" + pathText(path) + "\": ";
     text += reason;
     return text;
 }

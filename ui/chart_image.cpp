@@ -3,7 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QBuffer>
+#ifdef QUOR_SVG_EXPORT
 #include <QSvgGenerator>
+#endif
 
 #include "ui/atomic_file_qt.h"
 
@@ -18,6 +20,7 @@ QByteArray pngBytes(QCustomPlot& chart) {
     return bytes;
 }
 
+#ifdef QUOR_SVG_EXPORT
 QByteArray svgBytes(QCustomPlot& chart) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -33,12 +36,18 @@ QByteArray svgBytes(QCustomPlot& chart) {
     painter.end();
     return bytes;
 }
+#endif
 
 }  // namespace
 
 QString writeChartImage(QCustomPlot& chart, const QString& path) {
     const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+#ifdef QUOR_SVG_EXPORT
     const QByteArray bytes = svg ? svgBytes(chart) : pngBytes(chart);
+#else
+    if (svg) return QStringLiteral("this build writes PNG images only");
+    const QByteArray bytes = pngBytes(chart);
+#endif
     if (bytes.isEmpty()) return QStringLiteral("image could not be drawn");
     return writeFileAtomically(path, bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a chart as it is drawn now to an image file: SVG when the name ends in ".svg", PNG
-// otherwise. The file appears whole or not at all.
+// otherwise (a build without SVG support refuses ".svg"). The file appears whole or not at all.
 #include <QString>
 
 class QCustomPlot;

@@ -36,7 +36,11 @@ class WaveformExports {
     static constexpr const char* csvName = "waveform.csv";
     static constexpr const char* csvFilter = "*.csv||*.*";
     static constexpr const char* imageName = "waveform.png";
+#ifdef QUOR_SVG_EXPORT
     static constexpr const char* imageFilter = "*.png|*.svg";
+#else
+    static constexpr const char* imageFilter = "*.png";
+#endif
 
   private:
     void reportError(const QString& path, const QString& error);

@@ -1,8 +1,5 @@
 #include "waveform/waveform_setup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -183,27 +180,25 @@ std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path) {
 }
 
 SidecarSave::SidecarSave(const QString& dataPath, SidecarFileCalls calls)
-    : path_(sidecarPath(dataPath)),
-      localPath_(localPath(path_).string()),
-      calls_(std::move(calls)) {}
+    : path_(sidecarPath(dataPath)), localPath_(localPath(path_)), calls_(std::move(calls)) {}
 
 SidecarSave::~SidecarSave() {
     writer_.reset();  // an unfinished new sidecar goes
     if (mode_ == Mode::removeOld) rename(aside_, localPath_);
 }
 
-int SidecarSave::rename(const std::string& from, const std::string& to) const {
+int SidecarSave::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     return calls_.rename ? calls_.rename(from.c_str(), to.c_str())
-                         : std::rename(from.c_str(), to.c_str());
+                         : os::rename(from.c_str(), to.c_str());
 }
 
-int SidecarSave::unlink(const std::string& path) const {
-    return calls_.unlink ? calls_.unlink(path.c_str()) : ::unlink(path.c_str());
+int SidecarSave::unlink(const std::filesystem::path& path) const {
+    return calls_.unlink ? calls_.unlink(path.c_str()) : os::unlink(path.c_str());
 }
 
 bool SidecarSave::prepare(QString& reason) {
-    struct stat existing {};
-    hadOld_ = ::stat(localPath_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    os::FileStatus existing;
+    hadOld_ = os::status(localPath_, existing) && existing.regular;
     writer_ = std::make_unique<AtomicFileWriter>(localPath_, *calls_.writer);
     std::string error;
     if (writer_->open(error)) {
@@ -221,10 +216,10 @@ bool SidecarSave::prepare(QString& reason) {
     // removed, if the data file is not written it comes back. A folder that refuses this would
     // refuse the removal too.
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path local(localPath_);
-    aside_ = (local.parent_path() / ("." + local.filename().string() + ".old" +
-                                     std::to_string(::getpid()) + "_" + std::to_string(counter++)))
-                 .string();
+    std::filesystem::path asideName = ".";
+    asideName += localPath_.filename();
+    asideName += ".old" + std::to_string(os::processId()) + "_" + std::to_string(counter++);
+    aside_ = localPath_.parent_path() / asideName;
     if (rename(localPath_, aside_) == 0) {
         mode_ = Mode::removeOld;
         return true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,8 +55,8 @@ std::variant<WaveformSetUp, SidecarError> readSidecar(const QString& path);
 // refuse what root is otherwise allowed.
 struct SidecarFileCalls {
     const FileSystemCalls* writer = &FileSystemCalls::system();
-    std::function<int(const char* from, const char* to)> rename;  // ::rename when empty
-    std::function<int(const char* path)> unlink;                  // ::unlink when empty
+    std::function<int(const os::PathChar* from, const os::PathChar* to)> rename;  // os::rename
+    std::function<int(const os::PathChar* path)> unlink;                          // os::unlink
 };
 
 // Saves a recording's sidecar together with its data file so that the two never disagree. An
@@ -94,16 +95,16 @@ class SidecarSave {
 
   private:
     enum class Mode { unprepared, replace, none, removeOld, finished };
-    int rename(const std::string& from, const std::string& to) const;
-    int unlink(const std::string& path) const;
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) const;
+    int unlink(const std::filesystem::path& path) const;
 
     QString path_;
-    std::string localPath_;
+    std::filesystem::path localPath_;
     SidecarFileCalls calls_;
     Mode mode_ = Mode::unprepared;
     std::unique_ptr<AtomicFileWriter> writer_;
     bool hadOld_ = false;
-    std::string aside_;  // where the old sidecar waits while the data file is written
+    std::filesystem::path aside_;  // where the old sidecar waits while the data file is written
     QString writeError_;
 };
 

@@ -1,7 +1,9 @@
 #include "kit/hid/hidapi_backend.h"
 
 #include <hidapi/hidapi.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,22 @@ constexpr int readSliceMs = 50;
 // The kernel keeps at most this much of a report descriptor.
 constexpr std::size_t maxDescriptorBytes = 4096;
 
+#ifdef _WIN32
+// Windows hands the descriptor only to its own HID parser; hidapi reads and writes an
+// unnumbered report there exactly as on Linux (without, respectively with, a leading 0).
+std::vector<std::uint8_t> readDescriptor(const std::string&) {
+    return {};
+}
+
+// A device that fails a read on Windows has gone: its handle does not come back.
+bool nodeExists(const std::string&) {
+    return false;
+}
+#else
+bool nodeExists(const std::string& devicePath) {
+    return ::access(devicePath.c_str(), F_OK) == 0;
+}
+
 std::vector<std::uint8_t> readDescriptor(const std::string& devicePath) {
     const auto slash = devicePath.rfind('/');
     const std::string node = devicePath.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -31,6 +49,7 @@ std::vector<std::uint8_t> readDescriptor(const std::string& devicePath) {
                   bytes);
     return {bytes.begin(), bytes.end()};
 }
+#endif
 
 std::string utf8(const wchar_t* text) {
     std::string out;
@@ -56,7 +75,7 @@ std::string utf8(const wchar_t* text) {
 }
 
 class HidapiDevice : public HidDevice {
-public:
+  public:
     HidapiDevice(hid_device* handle, std::string path, Attributes ids)
         : handle_(handle), path_(std::move(path)), ids_(ids) {
         const auto descriptor = readDescriptor(path_);
@@ -81,14 +100,15 @@ public:
         int waited = 0;
         for (;;) {
             if (closed_) return readDeviceGone;
-            const int slice = timeoutMs < 0 ? readSliceMs : std::min(readSliceMs, timeoutMs - waited);
+            const int slice =
+                timeoutMs < 0 ? readSliceMs : std::min(readSliceMs, timeoutMs - waited);
             int n;
             {
                 std::lock_guard lock(ioMutex_);
                 n = numbered_ ? hid_read_timeout(handle_, buf, capacity, slice)
                               : hid_read_timeout(handle_, buf + 1, capacity - 1, slice);
             }
-            if (n < 0) return ::access(path_.c_str(), F_OK) == 0 ? readError : readDeviceGone;
+            if (n < 0) return nodeExists(path_) ? readError : readDeviceGone;
             if (n > 0) {
                 if (numbered_) return n;
                 buf[0] = 0;
@@ -105,7 +125,7 @@ public:
     }
     void close() override { closed_ = true; }
 
-private:
+  private:
     hid_device* handle_;
     std::string path_;
     Attributes ids_;
@@ -120,14 +140,22 @@ private:
 // so a denied node is confirmed by asking for the same access again.
 int openError(const std::string& devicePath, int reported) {
     if (reported == EACCES || reported == EPERM) return reported;
+#ifdef _WIN32
+    // Windows has no permissions on HID devices that the user could change.
+    (void)devicePath;
+    return reported;
+#else
     if (::access(devicePath.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
         return errno;
     return reported;
+#endif
 }
 
-} // namespace
+}  // namespace
 
-HidapiBackend::HidapiBackend() { initialised_ = hid_init() == 0; }
+HidapiBackend::HidapiBackend() {
+    initialised_ = hid_init() == 0;
+}
 
 HidapiBackend::~HidapiBackend() {
     if (initialised_) hid_exit();
@@ -165,4 +193,4 @@ DevicePtr HidapiBackend::open(const std::string& devicePath, bool /*forReading*/
     return nullptr;
 }
 
-} // namespace quor::hid
+}  // namespace quor::hid

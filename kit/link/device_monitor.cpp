@@ -7,13 +7,7 @@
 
 namespace quor {
 
-std::vector<int> deviceEventsForAction(const std::string& action) {
-    if (action == "add") return {deviceArrival, deviceNodesChanged};
-    if (action == "remove") return {deviceRemoveComplete, deviceNodesChanged};
-    return {};
-}
-
-struct UdevDeviceMonitor::Impl {
+struct SystemDeviceMonitor::Impl {
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -35,10 +29,10 @@ struct UdevDeviceMonitor::Impl {
     }
 };
 
-UdevDeviceMonitor::UdevDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
-UdevDeviceMonitor::~UdevDeviceMonitor() = default;
+SystemDeviceMonitor::SystemDeviceMonitor() : impl_(std::make_unique<Impl>()) {}
+SystemDeviceMonitor::~SystemDeviceMonitor() = default;
 
-std::uintptr_t UdevDeviceMonitor::start(std::function<void(int event)> deliver) {
+std::uintptr_t SystemDeviceMonitor::start(std::function<void(int event)> deliver) {
     impl_->deliver = std::move(deliver);
     impl_->context = udev_new();
     if (impl_->context == nullptr) return 0;
@@ -50,7 +44,8 @@ std::uintptr_t UdevDeviceMonitor::start(std::function<void(int event)> deliver) 
     if (udev_monitor_enable_receiving(impl_->monitor) < 0) return 0;
     const int fd = udev_monitor_get_fd(impl_->monitor);
     impl_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [this] { impl_->onReadable(); });
+    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated,
+                     [this] { impl_->onReadable(); });
     return reinterpret_cast<std::uintptr_t>(impl_->monitor);
 }
 

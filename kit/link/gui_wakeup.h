@@ -3,13 +3,19 @@
 //
 // The reader thread only adds to an eventfd counter (one system call, no memory of its own); a
 // QSocketNotifier made on the GUI thread sees the descriptor readable, empties the counter and
-// runs the handler there. Wake-ups that come before the handler runs fold into one call, so the
+// runs the handler there. On Windows the reader thread posts one message to a message-only window
+// of the GUI thread, whose message loop (Qt's) runs the handler; a flag folds the wake-ups that
+// come before it runs. Wake-ups that come before the handler runs fold into one call, so the
 // handler must look at everything that may be waiting. What a wake-up means travels elsewhere,
 // under a mutex of ours: a queued Qt call would allocate its event on the waking thread and free
 // it on the GUI thread behind Qt's own locks, which thread checkers cannot follow.
 #include <QObject>
 #include <functional>
 #include <memory>
+
+#ifdef _WIN32
+#include <atomic>
+#endif
 
 class QSocketNotifier;
 
@@ -31,9 +37,14 @@ class GuiWakeup {
   private:
     void onReadable();
 
-    int fd_ = -1;
     std::function<void()> handler_;
+#ifdef _WIN32
+    void* window_ = nullptr;  // HWND
+    std::atomic<bool> pending_{false};
+#else
+    int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+#endif
 };
 
 }  // namespace quor

@@ -1,6 +1,8 @@
 #include "kit/link/reader.h"
 
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -111,7 +113,9 @@ void THidthread::stop() {
 }
 
 void THidthread::Execute() {
+#ifdef __linux__
     prctl(PR_SET_TIMERSLACK, pauseSlackNs, 0, 0, 0);
+#endif
     // The whole report as the kit declares it; the copy is sized to it.
     const std::size_t length = inputReportLength_;
     while (!stopRequested_) {

@@ -20,6 +20,7 @@
 #include "recording/waveform_csv.h"
 #include "tests/support/temp_dir.h"
 #include "tuning/core/key_value_recording.h"
+#include "ui/local_path.h"
 
 namespace quor {
 namespace {
@@ -29,6 +30,7 @@ struct CommandRun {
     QString err;
 };
 
+#ifndef _WIN32  // no full device on Windows
 CommandRun exportCsvTo(const char* outputDevice, const std::string& in) {
     CommandRun run;
     std::FILE* stream = std::fopen(outputDevice, "w");
@@ -71,6 +73,7 @@ TEST(ExportCsvCommand, StandardOutputThatTakesNothingFailsWithOneLine) {
         EXPECT_EQ(header, waveformCsvHeader);
     }
 }
+#endif
 
 // The language is chosen as the program chooses it for a subcommand (its --lang for this run, else
 // the kept one, else the system's), with settings in a scratch folder, nothing kept and a C
@@ -88,7 +91,7 @@ class FileCommandLanguage : public ::testing::Test {
         }
         qputenv("LANG", "C");
         const std::string line = "003B0000570000" + std::string(64, '1') + std::string(52, '0');
-        std::ofstream out(recording().toStdString(), std::ios::binary);
+        std::ofstream out(localPath(recording()), std::ios::binary);
         out << "//a project line the import skips\r\n";
         for (int i = 0; i < 6; ++i) out << line << "\r\n";
     }
@@ -117,6 +120,10 @@ class FileCommandLanguage : public ::testing::Test {
 
     QString path(const char* name) const {
         return QString::fromStdString((dir_.path() / name).string());
+    }
+    // Text without the scratch folder's name, which holds Chinese on Windows.
+    QString withoutFolder(const QString& text) const {
+        return QString(text).remove(QString::fromStdString(dir_.path().string()));
     }
     QString recording() const { return path("rec.txt"); }
     QString missing() const { return path("none.txt"); }
@@ -280,7 +287,7 @@ TEST_F(FileCommandLanguage, EveryMessageInTheChosenLanguage) {
                 EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
             }
             if (english) {
-                EXPECT_FALSE(hasChinese(r.err)) << r.err.toStdString();
+                EXPECT_FALSE(hasChinese(withoutFolder(r.err))) << r.err.toStdString();
             }
         }
     }
@@ -303,10 +310,9 @@ TEST_F(FileCommandLanguage, TuneTellsItsProblemsInTheChosenLanguage) {
     const QString noFile = QString::fromLocal8Bit(std::strerror(ENOENT));
     const QString pass = path("pass.csv");
     const QString quiet = path("quiet.csv");
-    std::ofstream(pass.toStdString(), std::ios::binary)
+    std::ofstream(localPath(pass), std::ios::binary)
         << touchPassRecording("1.005,40\r\n1.006,40,0,,0\r\n");
-    std::ofstream(quiet.toStdString(), std::ios::binary)
-        << keyValueCsvHeader(1) << "\r\n0.0,40,0\r\n";
+    std::ofstream(localPath(quiet), std::ios::binary) << keyValueCsvHeader(1) << "\r\n0.0,40,0\r\n";
     struct Case {
         const char* name;
         QStringList words;
@@ -392,7 +398,7 @@ TEST_F(FileCommandLanguage, TuneTellsItsProblemsInTheChosenLanguage) {
                 EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
             }
             if (english) {
-                EXPECT_FALSE(hasChinese(r.err)) << r.err.toStdString();
+                EXPECT_FALSE(hasChinese(withoutFolder(r.err))) << r.err.toStdString();
             }
         }
     }
@@ -413,7 +419,7 @@ TEST_F(FileCommandLanguage, TuneTellsItsProblemsInTheChosenLanguage) {
     const Run written = run({"tune", pass, "--output", table});
     EXPECT_EQ(written.code, exitOk);
     EXPECT_EQ(written.out, QString());
-    std::ifstream file(table.toStdString(), std::ios::binary);
+    std::ifstream file(localPath(table), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
     EXPECT_EQ(QString::fromStdString(bytes), shown.out);

@@ -3,10 +3,12 @@
 // its errors give one line and exit 2 (command line, model) or 1 (project file, output), and a
 // failed write leaves an existing output as it was.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QComboBox>
 #include <QDir>
@@ -219,6 +221,7 @@ TEST_F(GenerateCommand, AModelAndAProjectChooseTheModelThenImport) {
     EXPECT_EQ(readAll(path("r5b-again.c")), readAll(path("r5b.c")));
 }
 
+#ifndef _WIN32
 // What the import refuses, or reads and finds empty, fails with one line and exit 1 without
 // waiting on a pipe or reading a device for ever; a file of one endless line or of countless
 // empty lines is read in bounded memory (bench_files prints the figures).
@@ -249,6 +252,7 @@ TEST_F(GenerateCommand, ProjectsTheImportCannotUseFailWithoutWaiting) {
         EXPECT_FALSE(QFile::exists(path("x.c")));
     }
 }
+#endif
 
 struct Refused {
     const char* what;
@@ -317,6 +321,7 @@ TEST_F(GenerateCommand, RefusesWithOneLineAndTheRightExitCode) {
         << "no temporary file left behind";
 }
 
+#ifndef _WIN32
 // A write that fails half-way (here: the file-size limit, which holds even for root) leaves the
 // existing output whole and no temporary file beside it.
 TEST_F(GenerateCommand, AFailedWriteKeepsTheExistingOutput) {
@@ -341,6 +346,7 @@ TEST_F(GenerateCommand, AFailedWriteKeepsTheExistingOutput) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("keep.c")});
 }
+#endif
 
 }  // namespace
 }  // namespace quor

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> sequencedReport(unsigned n) {
 }
 
 class LinkTest : public ::testing::Test {
-protected:
+  protected:
     void build(VirtualKit::Options options) {
         kit = std::make_unique<VirtualKit>(options);
         platform = Platform{kit.get(), &boxes, &dialogs, &pause, &changes};
@@ -87,7 +87,8 @@ TEST_F(LinkTest, KitAtLastTriedIndexIsFoundAndAskedForReadback) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, BoxIcon::information);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Open QUOR-KIT Device successful!!"));
-    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Quor Touch Tool V2.0                       QuorKit connected")});
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral(
+                          "Quor Touch Tool V2.0                       QuorKit connected")});
     EXPECT_EQ(state.inputReportLength, 65);
     EXPECT_NE(state.writeHandle, noHandle);
     EXPECT_NE(state.readHandle, noHandle);
@@ -104,8 +105,10 @@ TEST_F(LinkTest, KitBeyondTwentyInterfacesIsNotFound) {
     link->connect();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, BoxIcon::warning);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("NO QUOR-KIT on your PC!!!! (read)\n\nReset hardware and try again"));
-    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Quor Touch Tool V2.0                       QuorKit unconnected")});
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("NO QUOR-KIT on your PC!!!! (read)\n\nReset hardware and try again"));
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral(
+                          "Quor Touch Tool V2.0                       QuorKit unconnected")});
     EXPECT_EQ(state.writeHandle, noHandle);
     EXPECT_EQ(state.readHandle, noHandle);
     EXPECT_FALSE(link->readerRunning());
@@ -242,11 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DeviceChangeCase{"arrival_then_nodes", {deviceArrival, deviceNodesChanged}, 1, 0},
         DeviceChangeCase{"nodes_then_arrival", {deviceNodesChanged, deviceArrival}, 0, 0},
-        DeviceChangeCase{"nodes_arrival_nodes", {deviceNodesChanged, deviceArrival, deviceNodesChanged}, 1, 0},
+        DeviceChangeCase{
+            "nodes_arrival_nodes", {deviceNodesChanged, deviceArrival, deviceNodesChanged}, 1, 0},
         DeviceChangeCase{"nodes_then_removal", {deviceNodesChanged, deviceRemoveComplete}, 1, 1},
         DeviceChangeCase{"removal_then_nodes", {deviceRemoveComplete, deviceNodesChanged}, 0, 0},
         DeviceChangeCase{"plug_sequence_twice",
-                         {deviceArrival, deviceNodesChanged, deviceArrival, deviceNodesChanged}, 2, 0}),
+                         {deviceArrival, deviceNodesChanged, deviceArrival, deviceNodesChanged},
+                         2,
+                         0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, RemovalAttemptShowsNotFoundWhenKitIsGone) {
@@ -263,8 +269,31 @@ TEST_F(LinkTest, RemovalAttemptShowsNotFoundWhenKitIsGone) {
 
 TEST(DeviceMonitor, UdevActionsMapToEventOrders) {
     EXPECT_EQ(deviceEventsForAction("add"), (std::vector<int>{deviceArrival, deviceNodesChanged}));
-    EXPECT_EQ(deviceEventsForAction("remove"), (std::vector<int>{deviceRemoveComplete, deviceNodesChanged}));
+    EXPECT_EQ(deviceEventsForAction("remove"),
+              (std::vector<int>{deviceRemoveComplete, deviceNodesChanged}));
     EXPECT_TRUE(deviceEventsForAction("change").empty());
+}
+
+// WM_DEVICECHANGE (0x219) for a device interface (type 5) gives the same pairs as udev; a volume
+// (type 2), a bare nodes-changed broadcast and other messages give none.
+TEST(DeviceMonitor, WindowsMessagesMapToEventOrders) {
+    const struct {
+        unsigned message;
+        std::uintptr_t wParam;
+        std::uint32_t type;
+        std::vector<int> events;
+    } cases[] = {
+        {0x219, deviceArrival, 5, {deviceArrival, deviceNodesChanged}},
+        {0x219, deviceRemoveComplete, 5, {deviceRemoveComplete, deviceNodesChanged}},
+        {0x219, deviceArrival, 2, {}},
+        {0x219, deviceNodesChanged, 0, {}},
+        {0x219, 0x8003, 5, {}},  // removal pending
+        {0x400, deviceArrival, 5, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(deviceEventsForMessage(c.message, c.wParam, c.type), c.events)
+            << c.message << " " << c.wParam << " " << c.type;
+    }
 }
 
 }  // namespace

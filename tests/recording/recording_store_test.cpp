@@ -69,7 +69,7 @@ TEST(RecordingStore, OldChunksMoveToDiskAndReadBackExactly) {
     ASSERT_EQ(series.size(), model.size());
     EXPECT_EQ(series.spilledBytes(), 5 * chunkBytes);  // all but the two newest chunks
     EXPECT_LT(series.memoryBytes(), 3 * chunkBytes + model.size() / 4);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the file has no name
+    EXPECT_EQ(lastingEntries(dir.path()), 0u);  // the file has no name
     EXPECT_FALSE(series.full());
 
     for (std::size_t x = 0; x < model.size(); x += 61) ASSERT_EQ(series.at(x), model[x]) << x;

@@ -2,7 +2,9 @@
 #include "recording/waveform_csv.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "recording/waveform_file.h"
+#ifndef _WIN32
 #include "tests/support/small_tmpfs.h"
+#endif
 #include "tests/support/temp_dir.h"
 
 namespace quor {
@@ -130,6 +134,7 @@ TEST(ExportCsv, EmptyFileGivesTheHeaderAndNoComplaint) {
     EXPECT_EQ(result.skippedLines, 0u);
 }
 
+#ifndef _WIN32
 TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
     TempDir dir;
     const auto fifo = dir.path() / "fifo";
@@ -160,7 +165,9 @@ TEST(ExportCsv, RefusesWhatItCannotReadWithExitOne) {
     EXPECT_EQ(result.outcome, ExportCsvResult::Outcome::unwritableOutput);
     EXPECT_NE(result.reason.find("cannot create"), std::string::npos) << result.reason;
 }
+#endif
 
+#ifndef _WIN32
 // Where a save would refuse its target, so does the export, for root as for the user nobody
 // (owner of the folder and of the read-only file): a read-only file, and the recording itself
 // under any name. The target stays as it was and one line says why.
@@ -222,7 +229,9 @@ TEST(ExportCsv, RefusesToReplaceWhatASaveKeeps) {
         }
     }
 }
+#endif
 
+#ifndef _WIN32
 // A disk that fills up during the export: exit 1, the reason, and the old output untouched.
 TEST(ExportCsv, FullDiskKeepsTheOldOutput) {
     test::SmallTmpfs disk(64 * 1024);
@@ -243,6 +252,7 @@ TEST(ExportCsv, FullDiskKeepsTheOldOutput) {
                             std::filesystem::directory_iterator()),
               1);
 }
+#endif
 
 TEST(WaveformFileReader, CountsLinesAndStopsWhenAsked) {
     TempDir dir;

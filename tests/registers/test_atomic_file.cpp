@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,10 @@
 #include <iterator>
 
 #include "base/atomic_file.h"
+#ifndef _WIN32
 #include "tests/support/small_tmpfs.h"
+#endif
+#include "tests/support/temp_dir.h"
 
 namespace quor {
 namespace {
@@ -25,9 +30,8 @@ namespace fs = std::filesystem;
 class AtomicFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quor_atomic_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = makeTemporaryFolder("quor_atomic_");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
         std::error_code ec;
@@ -63,6 +67,7 @@ TEST_F(AtomicFile, WritesANewFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3A.c"});
 }
 
+#ifndef _WIN32
 TEST_F(AtomicFile, ReplacesAnExistingFileKeepingItsPermissions) {
     const fs::path target = folder / "QuorK3A.txt";
     put(target, "an older and longer content");
@@ -75,7 +80,9 @@ TEST_F(AtomicFile, ReplacesAnExistingFileKeepingItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3A.txt"});
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(AtomicFile, WritesThroughASymbolicLink) {
     put(folder / "real.c", "old");
     fs::create_symlink("real.c", folder / "link.c");
@@ -84,6 +91,7 @@ TEST_F(AtomicFile, WritesThroughASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.c"));
     EXPECT_EQ(contents(folder / "real.c"), "new");
 }
+#endif
 
 TEST_F(AtomicFile, MissingFolderFailsWithTheSystemReason) {
     std::string error;
@@ -102,6 +110,7 @@ TEST_F(AtomicFile, FolderInTheWayFailsAndStaysIntact) {
     EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3A.c"});
 }
 
+#ifndef _WIN32
 // A full disk, simulated by a file size limit: the write fails half way, the old file survives.
 TEST_F(AtomicFile, FailedWriteKeepsTheOldFileAndRemovesTheTemporary) {
     const fs::path target = folder / "QuorK3B.c";
@@ -123,6 +132,7 @@ TEST_F(AtomicFile, FailedWriteKeepsTheOldFileAndRemovesTheTemporary) {
     EXPECT_EQ(contents(target), "old content");
     EXPECT_EQ(entries(), std::vector<std::string>{"QuorK3B.c"});
 }
+#endif
 
 // An editor refuses to overwrite a read-only file even though the rename would only need the
 // folder. The mode bits decide, so the refusal holds for root too.
@@ -149,12 +159,12 @@ struct Faults {
     FileSystemCalls calls;
 
     Faults() {
-        calls.open = [this](const char* path, int flags, mode_t mode) {
+        calls.open = [this](const os::PathChar* path, int flags, int mode) {
             if (folderRefusesNewFiles && (flags & O_CREAT) != 0) {
                 errno = EACCES;
                 return -1;
             }
-            return ::open(path, flags, mode);
+            return os::open(path, flags, mode);
         };
         calls.write = [this](int fd, const void* bytes, std::size_t count) -> ssize_t {
             if (diskSpace >= 0 && static_cast<long>(count) > diskSpace) {
@@ -164,7 +174,7 @@ struct Faults {
                 }
                 count = static_cast<std::size_t>(diskSpace);
             }
-            const ssize_t n = ::write(fd, bytes, count);
+            const std::int64_t n = os::write(fd, bytes, count);
             if (n > 0 && diskSpace >= 0) diskSpace -= n;
             return n;
         };
@@ -173,24 +183,24 @@ struct Faults {
                 errno = fsyncError;
                 return -1;
             }
-            return ::fsync(fd);
+            return os::fsync(fd);
         };
-        calls.reserve = [this](int fd, off_t offset, off_t length) {
-            return reserveError != 0 ? reserveError : ::posix_fallocate(fd, offset, length);
+        calls.reserve = [this](int fd, std::int64_t offset, std::int64_t length) {
+            return reserveError != 0 ? reserveError : os::reserve(fd, offset, length);
         };
-        calls.rename = [this](const char* from, const char* to) {
+        calls.rename = [this](const os::PathChar* from, const os::PathChar* to) {
             if (renameError != 0) {
                 errno = renameError;
                 return -1;
             }
-            return ::rename(from, to);
+            return os::rename(from, to);
         };
-        calls.unlink = [this](const char* path) {
+        calls.unlink = [this](const os::PathChar* path) {
             if (unlinkError != 0) {
                 errno = unlinkError;
                 return -1;
             }
-            return ::unlink(path);
+            return os::unlink(path);
         };
     }
 };
@@ -216,6 +226,7 @@ TEST_F(AtomicFile, FolderRefusingNewFilesWritesAnExistingFileInPlace) {
     }
 }
 
+#ifndef _WIN32
 // The same with a real read-only folder, where the system enforces it (not for root).
 TEST_F(AtomicFile, ReadOnlyFolderWritesAnExistingFileInPlace) {
     if (::geteuid() == 0)
@@ -227,6 +238,7 @@ TEST_F(AtomicFile, ReadOnlyFolderWritesAnExistingFileInPlace) {
     EXPECT_TRUE(writeFileAtomically(target, "new", error)) << error;
     EXPECT_EQ(contents(target), "new");
 }
+#endif
 
 TEST_F(AtomicFile, FolderRefusingNewFilesCannotCreateANewOne) {
     Faults faults;
@@ -333,6 +345,7 @@ TEST_F(AtomicFile, FolderClosedBeforeTheRenameLeavesNoTemporaryContent) {
     }
 }
 
+#ifndef _WIN32
 // The same for real: the user takes the write permission off the folder while the save runs.
 TEST_F(AtomicFile, FolderMadeReadOnlyDuringTheSaveAsNobody) {
     if (::geteuid() != 0) GTEST_SKIP() << "becoming the user nobody needs root";
@@ -364,7 +377,9 @@ TEST_F(AtomicFile, FolderMadeReadOnlyDuringTheSaveAsNobody) {
         }
     }
 }
+#endif
 
+#ifndef _WIN32
 // The temporary file stays open for writing until it is renamed, so the file system cannot be
 // remounted read-only between its last byte and the rename.
 TEST_F(AtomicFile, ReadOnlyRemountWaitsUntilTheRename) {
@@ -385,7 +400,9 @@ TEST_F(AtomicFile, ReadOnlyRemountWaitsUntilTheRename) {
     EXPECT_EQ(contents(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()), 1);
 }
+#endif
 
+#ifndef _WIN32
 // A write in place on a real full disk, as root (in a folder made immutable) and as nobody (in
 // root's folder, writing a file of nobody's): 14 old bytes and 6 283 new ones that do not fit. The
 // old file stays byte for byte; once there is room, the same write replaces it exactly.
@@ -425,6 +442,7 @@ TEST_F(AtomicFile, WriteInPlaceOnAFullDiskKeepsTheOldFile) {
         EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()), 1);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace quor

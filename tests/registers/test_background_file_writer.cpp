@@ -1,7 +1,6 @@
 // The writer thread must put every piece in the file in the order handed over, report a failed
 // write to the maker of the pieces, and never hang, whether finished, failed or abandoned.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,7 +9,9 @@
 #include <string>
 
 #include "base/background_file_writer.h"
+#ifndef _WIN32
 #include "tests/support/small_tmpfs.h"
+#endif
 #include "tests/support/temp_dir.h"
 
 namespace quor {
@@ -74,7 +75,7 @@ TEST_F(BackgroundWriter, FullDiskReachesTheCallerAndKeepsTheOldFile) {
                 errno = ENOSPC;
                 return -1;
             }
-            const ssize_t n = ::write(fd, bytes, std::min<std::size_t>(count, left));
+            const std::int64_t n = os::write(fd, bytes, std::min<std::size_t>(count, left));
             if (n > 0) left -= n;
             return n;
         };
@@ -116,6 +117,7 @@ TEST_F(BackgroundWriter, AbandonedWithoutFinishingLeavesTheOldFile) {
     EXPECT_EQ(entryCount(), 1u);
 }
 
+#ifndef _WIN32
 // The waveform save's way in place: pieces handed to the writer thread for a file on a real full
 // disk whose folder takes no new file (immutable, which binds root too). The old file stays whole.
 TEST_F(BackgroundWriter, InPlaceOnAFullDiskKeepsTheOldFile) {
@@ -146,6 +148,7 @@ TEST_F(BackgroundWriter, InPlaceOnAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "old content");
 }
+#endif
 
 }  // namespace
 }  // namespace quor

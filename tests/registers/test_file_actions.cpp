@@ -2,7 +2,9 @@
 // folder: saving project files, generating program files, importing either back into the windows
 // and the kit, and what the user is told when a file cannot be read or written.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -481,6 +483,7 @@ TEST_F(FileActionsTest, UnwritablePathIsReportedAndLeavesFilesUntouched) {
     EXPECT_TRUE(main().Button(5)->isEnabled());
 }
 
+#ifndef _WIN32
 // A device that never ends and a pipe are refused before a byte is read.
 TEST_F(FileActionsTest, ImportRefusesWhatIsNotARegularFile) {
     const QString pipe = path(QStringLiteral("pipe.c"));
@@ -498,6 +501,7 @@ TEST_F(FileActionsTest, ImportRefusesWhatIsNotARegularFile) {
         EXPECT_TRUE(fx.frames().empty());
     }
 }
+#endif
 
 // A file of a million empty lines and one line of a megabyte around a threshold line: the
 // threshold line loads and the import holds nothing of the rest.

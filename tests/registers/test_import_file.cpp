@@ -1,7 +1,9 @@
 // Reading an import file: the import's line rules on the one reader, over-long lines read by
 // their start, and files that are not regular files.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "registers/core/import_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace quor::registers {
 namespace {
@@ -55,9 +58,8 @@ TEST(ParseImportBytes, ALinePaddedPastTheLimitIsReadByItsStart) {
 class ImportFileRead : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quor_import_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = makeTemporaryFolder("quor_import_");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
         std::error_code ec;
@@ -81,6 +83,7 @@ TEST_F(ImportFileRead, HandsOverEachLineCutToTheLimit) {
     EXPECT_EQ(lines[2], "two");
 }
 
+#ifndef _WIN32
 // A device that never ends, a pipe without a writer (which must not hang), a folder, and a
 // missing file: each refused before a line is read, with its kind of failure.
 TEST_F(ImportFileRead, RefusesWhatIsNotARegularFile) {
@@ -104,6 +107,7 @@ TEST_F(ImportFileRead, RefusesWhatIsNotARegularFile) {
         readImportFile(folder / "missing.c", [](std::string_view) {}).reason().find("No such file"),
         std::string::npos);
 }
+#endif
 
 }  // namespace
 }  // namespace quor::registers

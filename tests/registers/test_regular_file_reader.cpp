@@ -1,9 +1,10 @@
 // The one reader of the files the program reads: line ends, the line limit, the kinds of file it
 // refuses before reading, small files read whole, and files too big or too many-lined to hold.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/os_file.h"
 #include "base/regular_file_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace quor {
 namespace {
@@ -83,9 +86,8 @@ TEST(LineSplitter, NeverHoldsMoreThanItsLimit) {
 class RegularFileReading : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quor_reader_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = makeTemporaryFolder("quor_reader_");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
         std::error_code ec;
@@ -141,6 +143,7 @@ TEST_F(RegularFileReading, StepsOfAnySizeGiveTheSameLines) {
     }
 }
 
+#ifndef _WIN32
 // A device that never ends, a pipe without a writer (which must not hang), a terminal, a folder
 // and a missing file: each refused with its kind of failure before anything is read, by every
 // way of reading.
@@ -172,7 +175,9 @@ TEST_F(RegularFileReading, RefusesWhatIsNotARegularFile) {
         EXPECT_EQ(bytes, "");
     }
 }
+#endif
 
+#ifndef _WIN32
 // Files under /proc report a size of 0: the limit holds by what is read, not by what the size
 // said.
 TEST_F(RegularFileReading, SmallFilesAreReadWholeUpToTheirLimit) {
@@ -192,6 +197,7 @@ TEST_F(RegularFileReading, SmallFilesAreReadWholeUpToTheirLimit) {
     EXPECT_EQ(readSmallFile("/proc/self/status", 16, bytes).failure, ReadFailure::tooLarge);
     EXPECT_EQ(bytes, "");
 }
+#endif
 
 // The two shapes that cost most when a file is held whole or as a list of lines: 200 MB on one
 // line (a sparse file, so that it takes no disk) and 10 MB of empty lines. The one line is
@@ -200,10 +206,10 @@ TEST_F(RegularFileReading, SmallFilesAreReadWholeUpToTheirLimit) {
 TEST_F(RegularFileReading, HugeLinesAndCountlessLinesAreReadInBoundedMemory) {
     const fs::path oneLine = folder / "one_line.txt";
     {
-        const int fd = ::open(oneLine.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = os::open(oneLine.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t{200} << 20), 0);
-        ::close(fd);
+        ASSERT_EQ(os::truncate(fd, std::int64_t{200} << 20), 0);
+        os::close(fd);
     }
     RegularFileLines reader;
     ASSERT_TRUE(reader.open(oneLine).ok());

@@ -419,8 +419,11 @@ TEST_F(TuningTools, ASidecarThatIsNoRegularFileIsRefusedWithoutWaiting) {
         const char* says;
     };
     const std::vector<Case> cases{
+#ifndef _WIN32
         {"pipe", [&] { return ::mkfifo(sidecar.c_str(), 0600); }, "not a regular file"},
-        {"folder", [&] { return ::mkdir(sidecar.c_str(), 0700); }, "Is a directory"},
+#endif
+        {"folder", [&] { return std::filesystem::create_directory(sidecar) ? 0 : -1; },
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,19 +477,19 @@ TEST_P(SidecarSaves, DataAndSidecarNeverDisagree) {
     if (c.dataReadOnly) std::filesystem::permissions(data, readOnly);
 
     FileSystemCalls writer = FileSystemCalls::system();
-    writer.open = [&](const char* path, int flags, mode_t mode) {
+    writer.open = [&](const os::PathChar* path, int flags, int mode) {
         if (c.folderReadOnly && (flags & O_CREAT) != 0) {
             errno = EACCES;
             return -1;
         }
-        return ::open(path, flags, mode);
+        return os::open(path, flags, mode);
     };
-    writer.write = [&](int fd, const void* bytes, std::size_t count) -> ssize_t {
+    writer.write = [&](int fd, const void* bytes, std::size_t count) -> std::int64_t {
         if (c.sidecarDiskSpace >= 0 && static_cast<long>(count) > c.sidecarDiskSpace) {
             errno = ENOSPC;
             return -1;
         }
-        return ::write(fd, bytes, count);
+        return os::write(fd, bytes, count);
     };
     auto refusedInReadOnlyFolder = [&c](auto call) {
         if (!c.folderReadOnly) return call();
@@ -495,11 +498,11 @@ TEST_P(SidecarSaves, DataAndSidecarNeverDisagree) {
     };
     SidecarFileCalls& calls = setUpBar().sidecarFileCalls;
     calls.writer = &writer;
-    calls.rename = [&](const char* from, const char* to) {
-        return refusedInReadOnlyFolder([&] { return std::rename(from, to); });
+    calls.rename = [&](const os::PathChar* from, const os::PathChar* to) {
+        return refusedInReadOnlyFolder([&] { return os::rename(from, to); });
     };
-    calls.unlink = [&](const char* path) {
-        return refusedInReadOnlyFolder([&] { return ::unlink(path); });
+    calls.unlink = [&](const os::PathChar* path) {
+        return refusedInReadOnlyFolder([&] { return os::unlink(path); });
     };
 
     for (int i = 0; i < 3; ++i) fx.applyReport(waveformReportAll(0x123));
@@ -568,12 +571,12 @@ TEST_F(TuningTools, AFolderThatTakesNoNewFileSavesTheDataWithoutASidecarAndSaysS
     const auto data = dir.path() / "rec.txt";
     std::ofstream(data, std::ios::binary) << "00OLD\r\n";
     FileSystemCalls writer = FileSystemCalls::system();
-    writer.open = [](const char* path, int flags, mode_t mode) {
+    writer.open = [](const os::PathChar* path, int flags, int mode) {
         if ((flags & O_CREAT) != 0) {
             errno = EACCES;
             return -1;
         }
-        return ::open(path, flags, mode);
+        return os::open(path, flags, mode);
     };
     setUpBar().sidecarFileCalls.writer = &writer;
     fx.applyReport(waveformReportAll(0x123));

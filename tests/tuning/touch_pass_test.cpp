@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/os_file.h"
 #include "tests/support/temp_dir.h"
 #include "tuning/core/key_value_recording.h"
 #include "tuning/core/tune_command.h"
@@ -745,7 +746,7 @@ TEST(TuneCommand, ProblemsOfTheFileAndOfTheWords) {
         EXPECT_EQ(out.str(), "");
     }
     // The recording is still there after the refused --output.
-    EXPECT_TRUE(std::filesystem::file_size(pass) > 0);
+    EXPECT_TRUE(std::filesystem::file_size(os::pathFromUtf8(pass)) > 0);
     const auto parsed = parseTuneArguments({pass, "--idle", "0.5:2.75", "--min-snr", "7.5"});
     const auto* request = std::get_if<TuneRequest>(&parsed);
     ASSERT_TRUE(request);

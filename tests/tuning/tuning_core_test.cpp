@@ -2,7 +2,9 @@
 // and the `analyze` command on small files; touch margins and suggestions on a table of
 // extremes; key-value recordings written, failed and read back.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -516,6 +518,7 @@ TEST(KeyValueRecording, RejectsFilesThatAreNotRecordings) {
         readKeyValueRecording(dir.path() / "missing.csv", [](auto, auto, auto) {}).error.empty());
 }
 
+#ifndef _WIN32
 // A pipe without a writer would hold the reading until someone wrote to it.
 TEST(KeyValueRecording, RefusesWhatIsNotARegularFileWithoutWaiting) {
     TempDir dir;
@@ -527,6 +530,7 @@ TEST(KeyValueRecording, RefusesWhatIsNotARegularFileWithoutWaiting) {
         EXPECT_EQ(r.rows, 0u);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace quor

@@ -453,10 +453,19 @@ TEST_F(WaveformViewTest, ChartImagesAreWrittenAsPngOrSvgAndFailuresAreReported) 
     fx().dialogs.answers.push_back({true, qpath(png)});
     action("actionExportImage")->trigger();
     fx().dialogs.answers.push_back({true, qpath(svg)});
-    EXPECT_TRUE(view().exports().exportImage());
     EXPECT_EQ(fileText(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+#ifdef QUOR_SVG_EXPORT
+    EXPECT_TRUE(view().exports().exportImage());
     EXPECT_NE(fileText(svg).find("<svg"), std::string::npos);
     EXPECT_EQ(fx().dialogs.requests.at(0).filter, QStringLiteral("*.png|*.svg"));
+#else
+    // A build without SVG support offers PNG only and says why a typed ".svg" is not written.
+    EXPECT_FALSE(view().exports().exportImage());
+    EXPECT_FALSE(std::filesystem::exists(svg));
+    EXPECT_EQ(fx().dialogs.requests.at(0).filter, QStringLiteral("*.png"));
+    ASSERT_EQ(fx().boxes.shown.size(), 1u);
+    fx().boxes.shown.clear();
+#endif
 
     const auto missing = dir.path() / "no-such-folder" / "chart.png";
     fx().dialogs.answers.push_back({true, qpath(missing)});
@@ -481,7 +490,9 @@ TEST_F(WaveformViewTest, ExportsRefuseAReadOnlyFileAndLeaveItAsItWas) {
     const std::vector<Case> cases = {
         {"waveform.csv", [&] { return view().exports().exportCsv(std::nullopt); }},
         {"chart.png", [&] { return view().exports().exportImage(); }},
+#ifdef QUOR_SVG_EXPORT
         {"chart.svg", [&] { return view().exports().exportImage(); }},
+#endif
     };
     for (const Case& c : cases) {
         const auto target = dir.path() / c.name;

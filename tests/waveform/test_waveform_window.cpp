@@ -723,7 +723,9 @@ TEST_F(WaveformWindowTest, ExportsSayWhatTheyWroteAndWhere) {
          QStringLiteral("已将可见范围导出为 CSV：") + visibleCsv},
         {"actionExportAllCsv", allCsv, QStringLiteral("已将全部数据导出为 CSV：") + allCsv},
         {"actionExportImage", png, QStringLiteral("已将图表导出为图像：") + png},
+#ifdef QUOR_SVG_EXPORT
         {"actionExportImage", svg, QStringLiteral("已将图表导出为图像：") + svg},
+#endif
         {"actionExportAllCsv", missing, QStringLiteral("未导出，无法写入 ") + missing},
     };
     QMenu* menu = form().view().contextMenu();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "base/os_file.h"
 #include "recording/waveform_file.h"
 #include "tuning/core/span_statistics.h"
 
@@ -73,7 +74,7 @@ std::optional<AnalyzeProblem> runAnalyze(const AnalyzeRequest& request, std::ost
     // of `export-csv`, line for line.
     WaveformValues lastValue{};
     WaveformFileReader reader(lastValue);
-    reader.open(request.file);
+    reader.open(os::pathFromUtf8(request.file));
     reader.readAll([&](const WaveformValues& values) {
         const std::uint64_t number = reader.acceptedLines();
         const bool isIdle = inRange(number, request.idle);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/os_file.h"
 #include "base/regular_file_reader.h"
 #include "tuning/core/span_statistics.h"
 
@@ -136,7 +137,7 @@ bool parseKeyValueRow(std::string_view line, double& seconds, std::span<std::uin
 
 std::unique_ptr<RecordingOutput> openRecordingFile(const std::filesystem::path& path,
                                                    std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = os::openStream(path, "wb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return nullptr;

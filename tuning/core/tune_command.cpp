@@ -1,12 +1,12 @@
 #include "tuning/core/tune_command.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "base/atomic_file.h"
+#include "base/os_file.h"
 #include "tuning/core/analyze_command.h"
 #include "tuning/core/touch_pass.h"
 
@@ -23,11 +23,10 @@ std::optional<double> parseSeconds(std::string_view text) {
 }
 
 // One file under two names: a link, another spelling of the path, or a hard link.
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// (The system's file identity: device and inode, or on Windows volume and file index.)
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 TuneProblem problem(TuneProblem::Kind kind, std::string word = {}) {
@@ -88,10 +87,11 @@ TuneOutcome runTune(const TuneRequest& request, std::ostream& out) {
     using Kind = TuneProblem::Kind;
     using ReadProblem = RecordingReadResult::Problem;
     // Replacing the recording would lose it before a row of it is read.
-    if (!request.output.empty() && sameFile(request.file, request.output))
+    if (!request.output.empty() &&
+        sameFile(os::pathFromUtf8(request.file), os::pathFromUtf8(request.output)))
         return failed(Kind::outputIsInput);
 
-    const TouchPassRecording recording = readTouchPassRecording(request.file);
+    const TouchPassRecording recording = readTouchPassRecording(os::pathFromUtf8(request.file));
     switch (recording.read.problem) {
         case ReadProblem::unreadable: {
             TuneOutcome outcome = failed(Kind::unreadableFile);
@@ -122,7 +122,7 @@ TuneOutcome runTune(const TuneRequest& request, std::ostream& out) {
     const std::string csv = touchPassCsv(result);
     if (!request.output.empty()) {
         std::string reason;
-        if (!writeFileAtomically(request.output, csv, reason)) {
+        if (!writeFileAtomically(os::pathFromUtf8(request.output), csv, reason)) {
             TuneOutcome outcome = failed(Kind::unwritableOutput);
             outcome.problem->reason = reason;
             return outcome;
