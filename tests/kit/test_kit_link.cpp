@@ -171,7 +171,12 @@ TEST_F(LinkTest, NoReportIsAppliedBeforeDecodingIsEnabled) {
     link->setDecodingEnabled(false);
     link->connect();
     for (unsigned n = 0; n < 5; ++n) kit->injectReport(sequencedReport(n));
-    ASSERT_TRUE(pumpUntil([&] { return link->pendingReports() >= 5; }));
+    // The kit's answer to the connection's readback waits in the queue too: five waiting is not
+    // yet all five of ours. They are all in once the kit has none left and the reader holds none.
+    ASSERT_TRUE(pumpUntil([&] {
+        return kit->reportsWaiting() == 0 && !link->readerHoldsReport() &&
+               link->pendingReports() >= 5;
+    }));
     EXPECT_TRUE(handled.empty());
     link->setDecodingEnabled(true);
     EXPECT_EQ(handled, (std::vector<unsigned>{0, 1, 2, 3, 4}));
