@@ -37,24 +37,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QString translated(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 int fail(SubcommandStreams& io, int code, const QString& message) {
     QString line = message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     io.err << commandLineError(QStringLiteral("check: ") + line) << Qt::endl;
     return code;
-}
-
-// Reasons name paths as the system spells them: the locale's 8-bit form, UTF-8 on Windows.
-QString fromLocal(const std::string& text) {
-#ifdef _WIN32
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-#else
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#endif
 }
 
 std::filesystem::path localPath(const QString& path) {
@@ -106,13 +93,13 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
             return fail(io, exitUsage,
-                        translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
+                        commandLineText(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
                             .arg(QStringLiteral("--") + unknown.first()));
         return fail(io, exitUsage, parser.errorText());
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
+                    commandLineText(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
                         .arg(parser.positionalArguments().first()));
     auto fileOf = [&parser](const QCommandLineOption& option) {
         return parser.isSet(option) ? parser.value(option) : QString();
@@ -123,39 +110,44 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
     request.csv = fileOf(csv);
     request.junit = fileOf(junit);
     if (request.project.isEmpty())
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "需要 --project 指定项目文件")));
-    if (request.limits.isEmpty() == request.learn.isEmpty())
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                 "需要 --limits 或 --learn 之一（不能两者都给）")));
-    if (!request.learn.isEmpty() && (parser.isSet(csv) || parser.isSet(junit)))
         return fail(
             io, exitUsage,
-            translated(QT_TRANSLATE_NOOP("CommandLine", "--csv 和 --junit 只用于 --limits 检查")));
-    if (!request.limits.isEmpty() && parser.isSet(tolerance))
+            commandLineText(QT_TRANSLATE_NOOP("CommandLine", "需要 --project 指定项目文件")));
+    if (request.limits.isEmpty() == request.learn.isEmpty())
         return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "--tolerance 只用于 --learn")));
+                    commandLineText(QT_TRANSLATE_NOOP(
+                        "CommandLine", "需要 --limits 或 --learn 之一（不能两者都给）")));
+    if (!request.learn.isEmpty() && (parser.isSet(csv) || parser.isSet(junit)))
+        return fail(io, exitUsage,
+                    commandLineText(
+                        QT_TRANSLATE_NOOP("CommandLine", "--csv 和 --junit 只用于 --limits 检查")));
+    if (!request.limits.isEmpty() && parser.isSet(tolerance))
+        return fail(
+            io, exitUsage,
+            commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--tolerance 只用于 --learn")));
     if ((parser.isSet(csv) && request.csv.isEmpty()) ||
         (parser.isSet(junit) && request.junit.isEmpty()))
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "--csv 和 --junit 需要文件名")));
+        return fail(
+            io, exitUsage,
+            commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--csv 和 --junit 需要文件名")));
+    // A number option outside its range: the message names the value and the bound.
+    auto outOfRange = [&](const QCommandLineOption& option, const char* message, double bound) {
+        return fail(io, exitUsage, commandLineText(message).arg(parser.value(option)).arg(bound));
+    };
     if (parser.isSet(seconds) &&
         !parseNumber(parser.value(seconds), 0.0, maxSeconds, false, request.seconds))
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                 "--seconds 的值 \"%1\" 无效：应为大于 0、不超过 "
-                                                 "%2 的秒数"))
-                        .arg(parser.value(seconds))
-                        .arg(maxSeconds));
+        return outOfRange(seconds,
+                          QT_TRANSLATE_NOOP("CommandLine",
+                                            "--seconds 的值 \"%1\" 无效：应为大于 0、不超过 "
+                                            "%2 的秒数"),
+                          maxSeconds);
     if (parser.isSet(tolerance) && !parseNumber(parser.value(tolerance), 0.0, maxTolerancePercent,
                                                 true, request.tolerancePercent))
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                 "--tolerance 的值 \"%1\" 无效：应为 0 到 %2 "
-                                                 "的百分数"))
-                        .arg(parser.value(tolerance))
-                        .arg(maxTolerancePercent));
+        return outOfRange(tolerance,
+                          QT_TRANSLATE_NOOP("CommandLine",
+                                            "--tolerance 的值 \"%1\" 无效：应为 0 到 %2 "
+                                            "的百分数"),
+                          maxTolerancePercent);
 
     RunOptions& kit = request.kit;
     kit.virtualKit = virtualKitGiven;
@@ -164,31 +156,34 @@ int parseCheckRequest(const QStringList& arguments, CheckRequest& request, Subco
         if (kit.chipCode == 0) return fail(io, exitUsage, unknownModelMessage(*model));
     }
     if (parser.isSet(rate) && !parseRate(parser.value(rate), kit.reportsPerSecond))
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP(
-                                   "CommandLine",
-                                   "--rate 的值 \"%1\" 无效：应为大于 0、不超过 %2 的每秒报告数"))
-                        .arg(parser.value(rate))
-                        .arg(maxReportsPerSecond));
+        return fail(
+            io, exitUsage,
+            commandLineText(
+                QT_TRANSLATE_NOOP("CommandLine",
+                                  "--rate 的值 \"%1\" 无效：应为大于 0、不超过 %2 的每秒报告数"))
+                .arg(parser.value(rate))
+                .arg(maxReportsPerSecond));
     if (parser.isSet(rate) && !virtualKitGiven)
-        return fail(io, exitUsage,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "--rate 只用于 --virtual-kit")));
+        return fail(
+            io, exitUsage,
+            commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--rate 只用于 --virtual-kit")));
     if (parser.isSet(board)) {
         kit.boardPath = parser.value(board);
         if (!virtualKitGiven)
             return fail(io, exitUsage,
-                        translated(QT_TRANSLATE_NOOP(
+                        commandLineText(QT_TRANSLATE_NOOP(
                             "CommandLine", "--virtual-board 只能与 --virtual-kit 一起使用")));
         if (kit.boardPath.isEmpty())
             return fail(
                 io, exitUsage,
-                translated(QT_TRANSLATE_NOOP("CommandLine", "--virtual-board 需要一个文件")));
+                commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--virtual-board 需要一个文件")));
     }
     if (parser.isSet(serial)) {
         kit.serial = parser.value(serial);
         if (kit.serial.isEmpty())
-            return fail(io, exitUsage,
-                        translated(QT_TRANSLATE_NOOP("CommandLine", "--serial 需要一个序列号")));
+            return fail(
+                io, exitUsage,
+                commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--serial 需要一个序列号")));
     }
     return exitOk;
 }
@@ -391,19 +386,21 @@ QString keyNames(const std::vector<int>& keys) {
 
 QString projectProblemText(const QString& path, const registers::ImportProblem& problem) {
     if (problem.kind == registers::ImportProblem::Kind::noConfiguration)
-        return translated(QT_TRANSLATE_NOOP("CommandLine",
-                                            "项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行"))
+        return commandLineText(
+                   QT_TRANSLATE_NOOP("CommandLine",
+                                     "项目文件 %1 格式不对：没有灵敏度数组行或寄存器数据行"))
             .arg(path);
-    return translated(QT_TRANSLATE_NOOP("CommandLine",
-                                        "项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数"))
+    return commandLineText(
+               QT_TRANSLATE_NOOP("CommandLine",
+                                 "项目文件 %1 格式不对：第 %2 行的数值不是两位十六进制数"))
         .arg(path)
         .arg(problem.lineNumber);
 }
 
 QString waitFailure(BoardSession::Wait wait) {
     return wait == BoardSession::Wait::kitGone
-               ? translated(QT_TRANSLATE_NOOP("CommandLine", "检查中套件断开了"))
-               : translated(QT_TRANSLATE_NOOP("CommandLine", "套件 %1 秒内没有应答"))
+               ? commandLineText(QT_TRANSLATE_NOOP("CommandLine", "检查中套件断开了"))
+               : commandLineText(QT_TRANSLATE_NOOP("CommandLine", "套件 %1 秒内没有应答"))
                      .arg(std::chrono::duration<double>(kitPatience).count());
 }
 
@@ -419,8 +416,8 @@ bool writeReport(const QString& path, const std::string& text, SubcommandStreams
     std::string error;
     if (writeFileAtomically(localPath(path), text, error)) return true;
     fail(io, exitFailure,
-         translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入 %1：%2"))
-             .arg(path, fromLocal(error)));
+         commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法写入 %1：%2"))
+             .arg(path, systemText(error)));
     return false;
 }
 
@@ -434,13 +431,13 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
         const ReadError read = readSmallFile(localPath(request.limits), maxLimitsFileBytes, text);
         if (!read.ok())
             return fail(io, exitUsage,
-                        translated(QT_TRANSLATE_NOOP("CommandLine", "无法读取限值文件 %1：%2"))
-                            .arg(request.limits, fromLocal(read.reason())));
+                        commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法读取限值文件 %1：%2"))
+                            .arg(request.limits, systemText(read.reason())));
         auto parsed = parseLimits(text);
         if (const auto* error = std::get_if<std::string>(&parsed))
             return fail(io, exitUsage,
-                        translated(QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 有错：%2"))
-                            .arg(request.limits, fromLocal(*error)));
+                        commandLineText(QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 有错：%2"))
+                            .arg(request.limits, systemText(*error)));
         limits = std::get<BoardLimits>(std::move(parsed));
     }
 
@@ -450,9 +447,9 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
     if (app.state().readHandle == noHandle) {
         if (kit.kit.serial.empty())
             return fail(io, exitNoKit,
-                        translated(QT_TRANSLATE_NOOP("CommandLine", "没有找到套件")));
+                        commandLineText(QT_TRANSLATE_NOOP("CommandLine", "没有找到套件")));
         return fail(io, exitNoKit,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "没有找到序列号为 %1 的套件"))
+                    commandLineText(QT_TRANSLATE_NOOP("CommandLine", "没有找到序列号为 %1 的套件"))
                         .arg(QString::fromStdString(kit.kit.serial)));
     }
     const auto started = QDateTime::currentDateTimeUtc();
@@ -481,17 +478,17 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
 
     if (limits) {
         if (QString::fromStdString(limits->model).compare(model, Qt::CaseInsensitive) != 0)
-            return fail(
-                io, exitFailure,
-                translated(QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 是 %2 的，项目是 %3 的"))
-                    .arg(request.limits, QString::fromStdString(limits->model), model));
+            return fail(io, exitFailure,
+                        commandLineText(
+                            QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 是 %2 的，项目是 %3 的"))
+                            .arg(request.limits, QString::fromStdString(limits->model), model));
         std::vector<int> missing;
         for (const int k : keys)
             if (limits->keys.count(k) == 0) missing.push_back(k);
         if (!missing.empty())
             return fail(
                 io, exitUsage,
-                translated(QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 缺少已启用的按键 %2"))
+                commandLineText(QT_TRANSLATE_NOOP("CommandLine", "限值文件 %1 缺少已启用的按键 %2"))
                     .arg(request.limits, keyNames(missing)));
     }
 
@@ -503,9 +500,10 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
         wait != BoardSession::Wait::done)
         return fail(io, exitFailure, waitFailure(wait));
     if (const QStringList said = board.readbackMessages(readbacks); !said.isEmpty())
-        return fail(io, exitFailure,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "芯片没有确认项目的型号 %1：%2"))
-                        .arg(model, said.first()));
+        return fail(
+            io, exitFailure,
+            commandLineText(QT_TRANSLATE_NOOP("CommandLine", "芯片没有确认项目的型号 %1：%2"))
+                .arg(model, said.first()));
 
     board.startRecording(request.seconds, keys);
     if (const auto wait = board.until([&] { return board.recordingDone(); });
@@ -541,21 +539,22 @@ int runBoardCheck(const CheckRequest& request, const CheckKit& kit, SubcommandSt
     }
     if (!keys.empty() && board.records().front().rows == 0)
         return fail(io, exitFailure,
-                    translated(QT_TRANSLATE_NOOP("CommandLine", "记录时间内没有收到键值")));
+                    commandLineText(QT_TRANSLATE_NOOP("CommandLine", "记录时间内没有收到键值")));
 
     if (!limits) {
         std::vector<int> touched;
         for (const KeyMeasurement& m : measured)
             if (m.touchRows != 0) touched.push_back(m.key);
         if (!touched.empty())
-            return fail(io, exitFailure,
-                        translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                     "无人触摸时按键 %1 报告了触摸：不从此板学习"))
-                            .arg(keyNames(touched)));
+            return fail(
+                io, exitFailure,
+                commandLineText(
+                    QT_TRANSLATE_NOOP("CommandLine", "无人触摸时按键 %1 报告了触摸：不从此板学习"))
+                    .arg(keyNames(touched)));
         const BoardLimits learnt =
             learnLimits(model.toStdString(), measured, request.tolerancePercent);
         if (!writeReport(request.learn, limitsJson(learnt), io)) return exitFailure;
-        io.out << translated(QT_TRANSLATE_NOOP("CommandLine", "已把 %1 个按键的限值写入 %2"))
+        io.out << commandLineText(QT_TRANSLATE_NOOP("CommandLine", "已把 %1 个按键的限值写入 %2"))
                       .arg(measured.size())
                       .arg(request.learn)
                << Qt::endl;

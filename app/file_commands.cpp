@@ -67,19 +67,6 @@ std::vector<std::string> utf8Words(const QStringList& arguments) {
     return words;
 }
 
-QString translated(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
-// Reasons name paths as the system spells them: the locale's 8-bit form, UTF-8 on Windows.
-QString fromLocal(const std::string& text) {
-#ifdef _WIN32
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-#else
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#endif
-}
-
 // One error line, named after the subcommand as every error line of the command line is.
 void tell(SubcommandStreams& io, const char* command, const QString& message) {
     io.err << commandLineError(QLatin1String(command) + QStringLiteral(": ") + message) << Qt::endl;
@@ -90,19 +77,20 @@ QString readErrorText(const std::string& path, const ReadError& error) {
     QString reason;
     switch (error.failure) {
         case ReadFailure::folder:
-            reason = translated(QT_TRANSLATE_NOOP("CommandLine", "这是一个文件夹"));
+            reason = commandLineText(QT_TRANSLATE_NOOP("CommandLine", "这是一个文件夹"));
             break;
         case ReadFailure::notRegularFile:
-            reason = translated(QT_TRANSLATE_NOOP("CommandLine", "这不是普通文件（是设备或管道）"));
+            reason =
+                commandLineText(QT_TRANSLATE_NOOP("CommandLine", "这不是普通文件（是设备或管道）"));
             break;
         default:
-            reason = fromLocal(error.reason());
+            reason = systemText(error.reason());
             break;
     }
     const char* text = error.failure == ReadFailure::openFailed
                            ? QT_TRANSLATE_NOOP("CommandLine", "无法打开 \"%1\"：%2")
                            : QT_TRANSLATE_NOOP("CommandLine", "无法读取 \"%1\"：%2");
-    return translated(text).arg(fromLocal(path), reason);
+    return commandLineText(text).arg(systemText(path), reason);
 }
 
 QString exportCsvProblemText(const ExportCsvResult& result, const std::string& inPath,
@@ -112,15 +100,16 @@ QString exportCsvProblemText(const ExportCsvResult& result, const std::string& i
         case Outcome::unreadableInput:
             return readErrorText(inPath, result.readError);
         case Outcome::outputIsInput:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件")).arg(outPath);
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件"))
+                .arg(outPath);
         case Outcome::unwritableOutput:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
-                .arg(outPath, fromLocal(result.reason));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
+                .arg(outPath, systemText(result.reason));
         case Outcome::standardOutputFailed:
         case Outcome::done:
             break;
     }
-    return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
+    return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
 }
 
 QString rangeText(SampleRange range) {
@@ -132,24 +121,27 @@ QString analyzeProblemText(const AnalyzeProblem& problem, const std::string& fil
     const QString option = QString::fromStdString(problem.option);
     switch (problem.kind) {
         case Kind::rangeExpected:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "%1 需要一个范围 A:B")).arg(option);
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "%1 需要一个范围 A:B"))
+                .arg(option);
         case Kind::minSnrExpected:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
+            return commandLineText(
+                QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
         case Kind::unknownOption:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
-                .arg(fromLocal(problem.word));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
+                .arg(systemText(problem.word));
         case Kind::unexpectedArgument:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
-                .arg(fromLocal(problem.word));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
+                .arg(systemText(problem.word));
         case Kind::missingArguments:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "需要 FILE、--idle 和 --touch"));
+            return commandLineText(
+                QT_TRANSLATE_NOOP("CommandLine", "需要 FILE、--idle 和 --touch"));
         case Kind::emptyRange:
-            return translated(
+            return commandLineText(
                        QT_TRANSLATE_NOOP("CommandLine", "%1 的范围 %2 为空或在样本 1 之前开始"))
                 .arg(option, rangeText(problem.range));
         case Kind::rangeOutsideFile:
-            return translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                "%1 的范围 %2 超出了文件，文件只有 %3 个样本"))
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine",
+                                                     "%1 的范围 %2 超出了文件，文件只有 %3 个样本"))
                 .arg(option, rangeText(problem.range), QString::number(problem.sampleCount));
         case Kind::unreadableFile:
             break;
@@ -159,54 +151,57 @@ QString analyzeProblemText(const AnalyzeProblem& problem, const std::string& fil
 
 QString tuneProblemText(const TuneProblem& problem, const TuneRequest& request) {
     using Kind = TuneProblem::Kind;
-    const QString file = fromLocal(request.file);
+    const QString file = systemText(request.file);
     switch (problem.kind) {
         case Kind::idleExpected:
-            return translated(
+            return commandLineText(
                 QT_TRANSLATE_NOOP("CommandLine", "--idle 需要一个以秒计的时段 A:B（A 不大于 B）"));
         case Kind::minSnrExpected:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
+            return commandLineText(
+                QT_TRANSLATE_NOOP("CommandLine", "--min-snr 需要一个不小于 0 的数"));
         case Kind::outputExpected:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "--output 需要一个文件"));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "--output 需要一个文件"));
         case Kind::unknownOption:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
-                .arg(fromLocal(problem.word));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "未知选项 %1"))
+                .arg(systemText(problem.word));
         case Kind::unexpectedArgument:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
-                .arg(fromLocal(problem.word));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "多余的参数 %1"))
+                .arg(systemText(problem.word));
         case Kind::missingRecording:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "需要 RECORDING"));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "需要 RECORDING"));
         case Kind::unreadableFile:
             return readErrorText(request.file, problem.readError);
         case Kind::emptyFile:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 是空文件")).arg(file);
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 是空文件")).arg(file);
         case Kind::notARecording:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 不是键值记录文件"))
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 不是键值记录文件"))
                 .arg(file);
         case Kind::noIdleSpan:
             if (request.idle) {
-                return translated(QT_TRANSLATE_NOOP("CommandLine",
-                                                    "\"%1\" 在 --idle 的时段 %2 秒内没有记录行"))
+                return commandLineText(
+                           QT_TRANSLATE_NOOP("CommandLine",
+                                             "\"%1\" 在 --idle 的时段 %2 秒内没有记录行"))
                     .arg(
                         file,
                         QStringLiteral("%1:%2").arg(request.idle->first).arg(request.idle->second));
             }
-            return translated(
+            return commandLineText(
                        QT_TRANSLATE_NOOP("CommandLine",
                                          "\"%1\" 在第一次按键之前没有空闲时段（可用 --idle 指定）"))
                 .arg(file);
         case Kind::noPress:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 中找不到按键")).arg(file);
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 中找不到按键"))
+                .arg(file);
         case Kind::outputIsInput:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件"))
-                .arg(fromLocal(request.output));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "\"%1\" 就是输入文件"))
+                .arg(systemText(request.output));
         case Kind::unwritableOutput:
-            return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
-                .arg(fromLocal(request.output), fromLocal(problem.reason));
+            return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法写入 \"%1\"：%2"))
+                .arg(systemText(request.output), systemText(problem.reason));
         case Kind::standardOutputFailed:
             break;
     }
-    return translated(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
+    return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法写入标准输出"));
 }
 
 }  // namespace
@@ -232,7 +227,8 @@ int runExportCsvSubcommand(const QStringList& arguments, SubcommandStreams& io) 
     }
     if (result.skippedLines > 0) {
         tell(io, "export-csv",
-             translated(QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行不符合波形数据格式的内容"))
+             commandLineText(
+                 QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行不符合波形数据格式的内容"))
                  .arg(result.skippedLines));
     }
     return exitOk;
@@ -273,7 +269,8 @@ int runTuneSubcommand(const QStringList& arguments, SubcommandStreams& io) {
     if (!outcome.problem) {
         if (outcome.skippedRows > 0) {
             tell(io, "tune",
-                 translated(QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行缺少数值或格式不对的行"))
+                 commandLineText(
+                     QT_TRANSLATE_NOOP("CommandLine", "已跳过 %1 行缺少数值或格式不对的行"))
                      .arg(outcome.skippedRows));
         }
         return exitOk;

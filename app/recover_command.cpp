@@ -13,10 +13,6 @@
 namespace quor {
 namespace {
 
-QString translated(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // The log and the journal word their errors in UTF-8, paths included.
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -46,14 +42,14 @@ int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
         } else if (!arguments[i].startsWith(QLatin1String("--")) && journalArgument.isEmpty()) {
             journalArgument = arguments[i];
         } else {
-            tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "无法识别的参数 %1"))
+            tell(io, commandLineText(QT_TRANSLATE_NOOP("CommandLine", "无法识别的参数 %1"))
                          .arg(arguments[i]));
             return exitUsage;
         }
     }
     if (journalArgument.isEmpty() || outputArgument.isEmpty()) {
-        tell(io, translated(QT_TRANSLATE_NOOP("CommandLine",
-                                              "recover 需要一个波形记录文件和 --output FILE")));
+        tell(io, commandLineText(QT_TRANSLATE_NOOP(
+                     "CommandLine", "recover 需要一个波形记录文件和 --output FILE")));
         return exitUsage;
     }
     const std::filesystem::path journal = pathOf(journalArgument);
@@ -61,7 +57,7 @@ int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
     const QString sidecarName = sidecarPath(outputArgument);
     const std::filesystem::path sidecar = pathOf(sidecarName);
     if (sameFile(journal, output) || sameFile(journal, sidecar)) {
-        tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "输出文件不能是波形记录本身")));
+        tell(io, commandLineText(QT_TRANSLATE_NOOP("CommandLine", "输出文件不能是波形记录本身")));
         return exitUsage;
     }
 
@@ -77,12 +73,12 @@ int runRecoverCommand(const QStringList& arguments, SubcommandStreams& io) {
     if (!log.setUp().empty()) {
         std::string error;
         if (!writeFileAtomically(sidecar, log.setUp(), error)) {
-            tell(io, translated(QT_TRANSLATE_NOOP("CommandLine", "设置文件 %1 无法写入：%2"))
+            tell(io, commandLineText(QT_TRANSLATE_NOOP("CommandLine", "设置文件 %1 无法写入：%2"))
                          .arg(sidecarName, fromUtf8(error)));
             return exitFailure;
         }
     }
-    io.err << translated(
+    io.err << commandLineText(
                   QT_TRANSLATE_NOOP("CommandLine", "已恢复 %1 行，其中 %2 个波形样本，写入 %3"))
                   .arg(QString::number(log.lineCount()), QString::number(log.sampleCount()),
                        outputArgument)

@@ -13,10 +13,6 @@
 namespace quor {
 namespace {
 
-QString translated(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 const SubcommandOption generateOptions[] = {
     {"--model MODEL", QT_TRANSLATE_NOOP("CommandLine", "先在型号列表中选择此芯片型号（型号见下）")},
     {"--project FILE",
@@ -75,9 +71,9 @@ const SubcommandOption tuneOptions[] = {
 };
 
 const SubcommandOption recoverOptions[] = {
-    {"JOURNAL",
-     QT_TRANSLATE_NOOP("CommandLine",
-                       "波形记录文件（.qtj，录制时写在 ~/.local/share/quor-touch-tool/recordings/）")},
+    {"JOURNAL", QT_TRANSLATE_NOOP(
+                    "CommandLine",
+                    "波形记录文件（.qtj，录制时写在 ~/.local/share/quor-touch-tool/recordings/）")},
     {"--output FILE",
      QT_TRANSLATE_NOOP("CommandLine", "要写入的波形数据文件；设置文件写在旁边（同名 .json）")},
 };
@@ -123,6 +119,18 @@ bool isHelp(const QString& word) {
 
 }  // namespace
 
+QString commandLineText(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+QString systemText(const std::string& text) {
+#ifdef _WIN32
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+#else
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+#endif
+}
+
 std::span<const Subcommand> subcommands() {
     return table;
 }
@@ -144,7 +152,7 @@ struct OptionLine {
 std::vector<OptionLine> ownOptionLines(const Subcommand& command) {
     std::vector<OptionLine> lines;
     for (const SubcommandOption& option : command.options)
-        lines.push_back({QLatin1String(option.name), translated(option.description)});
+        lines.push_back({QLatin1String(option.name), commandLineText(option.description)});
     return lines;
 }
 
@@ -158,7 +166,7 @@ QString optionText(const std::vector<OptionLine>& lines) {
 }
 
 QString usageLine(const Subcommand& command) {
-    return translated(QT_TRANSLATE_NOOP("CommandLine", "用法：")) +
+    return commandLineText(QT_TRANSLATE_NOOP("CommandLine", "用法：")) +
            QStringLiteral(" quor-touch-tool %1 %2\n")
                .arg(QLatin1String(command.name), QLatin1String(command.usage));
 }
@@ -167,18 +175,19 @@ QString usageLine(const Subcommand& command) {
 
 QString subcommandHelp(const Subcommand& command) {
     std::vector<OptionLine> lines = ownOptionLines(command);
-    lines.push_back({QLatin1String(languageOption),
-                     translated(QT_TRANSLATE_NOOP("CommandLine", "本次输出的语言（不保存）"))});
     lines.push_back(
-        {QLatin1String(helpOption), translated(QT_TRANSLATE_NOOP("CommandLine", "显示此帮助"))});
+        {QLatin1String(languageOption),
+         commandLineText(QT_TRANSLATE_NOOP("CommandLine", "本次输出的语言（不保存）"))});
+    lines.push_back({QLatin1String(helpOption),
+                     commandLineText(QT_TRANSLATE_NOOP("CommandLine", "显示此帮助"))});
 
-    QString text = usageLine(command) + translated(command.summary) + QStringLiteral("\n\n");
-    text += translated(QT_TRANSLATE_NOOP("CommandLine", "选项：")) + QLatin1Char('\n');
+    QString text = usageLine(command) + commandLineText(command.summary) + QStringLiteral("\n\n");
+    text += commandLineText(QT_TRANSLATE_NOOP("CommandLine", "选项：")) + QLatin1Char('\n');
     text += optionText(lines);
     if (std::any_of(command.options.begin(), command.options.end(), [](const auto& option) {
             return QLatin1String(option.name).startsWith(QLatin1String("--model"));
         })) {
-        text += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("CommandLine", "型号：")) +
+        text += QLatin1Char('\n') + commandLineText(QT_TRANSLATE_NOOP("CommandLine", "型号：")) +
                 QLatin1Char(' ') + chipModelNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
     }
     return text;
@@ -211,11 +220,12 @@ int runSubcommand(const Subcommand& command, const QStringList& arguments, Subco
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             if (value != QLatin1String("en") && value != QLatin1String("zh")) {
-                io.err << commandLineError(QLatin1String(command.name) + QStringLiteral(": ") +
-                                           translated(QT_TRANSLATE_NOOP(
-                                                          "CommandLine",
-                                                          "--lang 的值 \"%1\" 无效：应为 en 或 zh"))
-                                               .arg(value))
+                io.err << commandLineError(
+                              QLatin1String(command.name) + QStringLiteral(": ") +
+                              commandLineText(
+                                  QT_TRANSLATE_NOOP("CommandLine",
+                                                    "--lang 的值 \"%1\" 无效：应为 en 或 zh"))
+                                  .arg(value))
                        << Qt::endl;
                 return exitUsage;
             }

@@ -7,8 +7,14 @@
 #include <QStringList>
 #include <QTextStream>
 #include <span>
+#include <string>
 
 namespace quor {
+
+// A text of the command line (Chinese source, context "CommandLine") in the run's language.
+QString commandLineText(const char* text);
+// A reason or path as the system spells it: the locale's 8-bit form, UTF-8 on Windows.
+QString systemText(const std::string& text);
 
 struct SubcommandStreams {
     QTextStream& out;

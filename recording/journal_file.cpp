@@ -12,22 +12,13 @@
 #include <thread>
 
 #include "base/os_file.h"
+#include "recording/positional_io.h"
 
 namespace quor::journal {
 
 namespace {
 
-std::mutex faultMutex;
-std::optional<std::uint64_t> writesLeftBeforeFault;
-
-std::size_t allowedByFault(std::size_t size) {
-    std::lock_guard lock(faultMutex);
-    if (!writesLeftBeforeFault) return size;
-    const auto allowed =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, *writesLeftBeforeFault));
-    *writesLeftBeforeFault -= allowed;
-    return allowed;
-}
+InjectedWriteFault writeFault;
 
 // A path in a message, as UTF-8 whatever the system's own form.
 std::string pathText(const std::filesystem::path& path) {
@@ -37,27 +28,6 @@ std::string pathText(const std::filesystem::path& path) {
 
 std::string systemError(const std::string& what, const std::filesystem::path& path, int error) {
     return what + " \"" + pathText(path) + "\": " + std::strerror(error);
-}
-
-// Writes all of `bytes` at `offset`, or fails with errno set.
-bool writeAll(int fd, const char* bytes, std::size_t size, std::uint64_t offset) {
-    const std::size_t allowed = allowedByFault(size);
-    std::size_t written = 0;
-    while (written < size) {
-        if (written >= allowed) {
-            errno = ENOSPC;
-            return false;
-        }
-        const std::int64_t n =
-            os::writeAt(fd, bytes + written, allowed - written, offset + written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // "recording-20261213-221501Z-12345.qtj": the start in UTC, and the process.
@@ -135,8 +105,7 @@ JournalFile::~JournalFile() {
 }
 
 void JournalFile::failWritesAfterForTesting(std::optional<std::uint64_t> bytes) {
-    std::lock_guard lock(faultMutex);
-    writesLeftBeforeFault = bytes;
+    writeFault.failAfter(bytes);
 }
 
 std::unique_ptr<JournalFile> JournalFile::create(const std::filesystem::path& folder,
@@ -157,7 +126,7 @@ std::unique_ptr<JournalFile> JournalFile::create(const std::filesystem::path& fo
         }
         os::holdExclusively(fd);  // ours alone: the file is new
         const std::string bytes = encodeHead(head);
-        if (!writeAll(fd, bytes.data(), bytes.size(), 0)) {
+        if (!writeFullyAt(fd, bytes.data(), bytes.size(), 0, writeFault)) {
             error = systemError("cannot write", path, errno);
             os::close(fd);
             os::unlink(path.c_str());
@@ -207,7 +176,7 @@ bool JournalFile::append(std::string_view block, std::string& error) {
         error = "the journal \"" + pathText(path_) + "\" takes no more";
         return false;
     }
-    if (!writeAll(fd_, block.data(), block.size(), size_)) {
+    if (!writeFullyAt(fd_, block.data(), block.size(), size_, writeFault)) {
         error = systemError("cannot write", path_, errno);
         failed_ = true;
         // What was written of the block is no block: the reader would stop there anyway.
@@ -221,16 +190,7 @@ bool JournalFile::append(std::string_view block, std::string& error) {
 
 bool JournalFile::read(std::uint64_t offset, void* out, std::size_t size) const {
     if (fd_ < 0 || offset + size > size_) return false;
-    auto* bytes = static_cast<char*>(out);
-    while (size > 0) {
-        const std::int64_t n = os::readAt(fd_, bytes, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return readFullyAt(fd_, out, size, offset);
 }
 
 void JournalFile::remove() {

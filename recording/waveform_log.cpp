@@ -320,13 +320,12 @@ void WaveformLog::flushPending() {
     auto setUp = pendingSetUps_.begin();
     for (std::size_t line = journaledLines_; line < lineCount_;) {
         const Run& run = runOf(line);
-        const std::size_t index = line - run.firstLine;
         const std::size_t runEnd = run.firstLine + run.lineCount;
         for (; line < runEnd; ++line) {
             for (; setUp != pendingSetUps_.end() && setUp->first <= line; ++setUp) {
                 builder.add(journal::EntryKind::setUp, setUp->second);
             }
-            const std::size_t i = index + (line - std::max(journaledLines_, run.firstLine));
+            const std::size_t i = line - run.firstLine;
             if (!run.isReport) {
                 builder.add(journal::EntryKind::text, texts_[run.start + i]);
                 continue;
